@@ -1,0 +1,34 @@
+// The one road to the firmware.
+#pragma once
+
+#include "uefi/system_table.h"
+
+namespace velto {
+
+// Stored by the entry point before anything else runs. Its BootServices member is null once they have ended.
+extern EFI_SYSTEM_TABLE* firmware_system_table;
+
+inline EFI_BOOT_SERVICES* boot_services() { return firmware_system_table->BootServices; }
+inline EFI_RUNTIME_SERVICES* runtime_services() { return firmware_system_table->RuntimeServices; }
+
+// The first table published under the GUID, or null.
+void* efi_lookup_config_table(EFI_GUID guid);
+
+inline EFI_STATUS efi_install_table(const EFI_GUID& guid, void* table) {
+  return boot_services()->InstallConfigurationTable(&guid, table);
+}
+
+// Best effort: there is nothing left to do about a refusal.
+inline void efi_withdraw_table(const EFI_GUID& guid) { (void)efi_install_table(guid, nullptr); }
+
+template <typename Protocol>
+EFI_STATUS efi_locate_protocol(Protocol** protocol) {
+  return boot_services()->LocateProtocol(&Protocol::guid, nullptr, reinterpret_cast<void**>(protocol));
+}
+
+template <typename Protocol>
+EFI_STATUS efi_handle_protocol(EFI_HANDLE handle, Protocol** protocol) {
+  return boot_services()->HandleProtocol(handle, &Protocol::guid, reinterpret_cast<void**>(protocol));
+}
+
+}  // namespace velto
