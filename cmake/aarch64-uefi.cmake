@@ -1,0 +1,23 @@
+# Toolchain for code that runs under UEFI on AArch64, with no library beneath it.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+string(JOIN " " flags
+  --target=aarch64-none-elf
+  -ffreestanding
+  -nostdlibinc  # the compiler's own headers only
+  -ffixed-x18   # UEFI reserves it for the platform
+  -fno-stack-protector
+  -fno-unwind-tables
+  -ffunction-sections
+  -fdata-sections
+  # Reach everything relative to the program counter, even what is only declared: nothing could fill in a GOT.
+  -fpie
+  -fvisibility=hidden
+  -Xclang -fapply-global-visibility-to-externs)
+set(CMAKE_ASM_FLAGS_INIT "${flags}")
+set(CMAKE_C_FLAGS_INIT "${flags}")
+set(CMAKE_CXX_FLAGS_INIT "${flags} -fno-exceptions -fno-rtti")
+
+set(CMAKE_CXX_LINK_EXECUTABLE "ld.lld <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")
