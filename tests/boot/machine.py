@@ -1,0 +1,130 @@
+"""Boots an image on real UEFI firmware under QEMU.
+
+Run by itself, it boots the stand-in image with $CMDLINE, shows the console, and succeeds only on a good verdict.
+"""
+
+import os
+import re
+import select
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+PROJECT = Path(__file__).resolve().parents[2]
+BUILT = PROJECT / "build/aarch64/tests/boot"
+IMAGE = BUILT / "velto.efi"
+LAUNCHER = BUILT / "launcher.efi"
+STAND_IN = BUILT / "stand_in.bin"
+TIME_LIMIT = 120  # seconds
+
+
+def edk2(variables="AAVMF_VARS.fd"):
+    # A snapshot of the packaged store gives every boot fresh variables.
+    return ["-drive", "if=pflash,format=raw,readonly=on,file=/usr/share/AAVMF/AAVMF_CODE.fd",
+            "-drive", f"if=pflash,format=raw,snapshot=on,file=/usr/share/AAVMF/{variables}",
+            "-boot", "menu=on,splash-time=0"]
+
+
+EDK2 = edk2()
+U_BOOT = ["-bios", "/usr/lib/u-boot/qemu_arm64/u-boot.bin"]
+FIRMWARE_TREE = ["-M", "acpi=off"]  # EDK II publishes either ACPI tables or a device tree
+RNG = ["-device", "virtio-rng-pci"]
+
+# Without dtb-randomness=off, QEMU's tree would bring a kaslr-seed of its own.
+QEMU = ["qemu-system-aarch64", "-M", "virt,dtb-randomness=off", "-cpu", "cortex-a57", "-m", "1G", "-nodefaults",
+        "-display", "none", "-no-reboot", "-serial", "stdio"]
+CONTROL_CODES = re.compile(r"\x1b(\[[0-9;=?]*[A-Za-z]|[78])|\r")
+LAST_WORDS = r"^(verdict: \w+|launcher: .*(returned|failed with) \w+)\n"
+
+
+def run(*command, **options):
+    return subprocess.run(command, check=True, stdout=subprocess.PIPE, **options).stdout
+
+
+def make_disk(folder, files):
+    """Writes a partitioned FAT disk that holds `files`, a dictionary of path to contents."""
+    tree = folder / "disk"
+    for name, contents in files.items():
+        (tree / name).parent.mkdir(parents=True, exist_ok=True)
+        (tree / name).write_bytes(contents)
+
+    first, sectors = 2048, (sum(map(len, files.values())) >> 9) + 32768
+    entry = b"\x80\0\0\0\xef\0\0\0" + first.to_bytes(4, "little") + sectors.to_bytes(4, "little")
+    with open(folder / "disk.img", "wb") as disk:
+        disk.write(bytes(446) + entry + bytes(48) + b"\x55\xaa")
+        disk.truncate((first + sectors) * 512)
+    partition = f"disk.img@@{first * 512}"
+    run("mformat", "-i", partition, "-T", str(sectors), "-h", "64", "-s", "32", "::", cwd=folder)
+    run("mcopy", "-i", partition, "-s", *tree.iterdir(), "::", cwd=folder)
+    return ["-drive", "if=none,id=disk,format=raw,file=disk.img", "-device", "virtio-blk-pci,drive=disk,addr=0x10"]
+
+
+class Machine:
+    """One run of QEMU, for a `with` block. Unless `options` is None, it boots a disk whose launcher starts the image."""
+
+    def __init__(self, hardware, options="", files=None, echo=False):
+        self._temporary = tempfile.TemporaryDirectory(prefix="velto-")
+        self.folder = Path(self._temporary.name)
+        self._received = b""
+        self._echoed = 0 if echo else None
+        if options is not None:
+            hardware = hardware + make_disk(self.folder, {
+                "EFI/BOOT/BOOTAA64.EFI": LAUNCHER.read_bytes(),
+                "velto.efi": IMAGE.read_bytes(),
+                "options": (options + "\0").encode("utf-16-le") if options else b"",
+                **(files or {})})
+        self._deadline = time.monotonic() + TIME_LIMIT
+        self._qemu = subprocess.Popen(QEMU + hardware, cwd=self.folder, bufsize=0, stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        with self._qemu:
+            self._qemu.kill()
+        self._temporary.cleanup()
+
+    @property
+    def console(self):
+        return CONTROL_CODES.sub("", self._received.decode(errors="replace"))
+
+    def wait_for(self, pattern):
+        """Reads the console until it matches, and returns all of it so far."""
+        while not re.search(pattern, self.console, re.MULTILINE):
+            ready, _, _ = select.select([self._qemu.stdout], [], [], max(0, self._deadline - time.monotonic()))
+            chunk = ready and time.monotonic() < self._deadline and self._qemu.stdout.read(65536)
+            if not chunk:
+                raise AssertionError(f"the machine stopped or ran out of time before {pattern!r}:\n{self.console}")
+            self._received += chunk
+            self._echo_whole_lines()
+        return self.console
+
+    def finish(self):
+        return self.wait_for(LAST_WORDS)
+
+    def _echo_whole_lines(self):
+        if self._echoed is not None:
+            lines = self.console.split("\n")[:-1]
+            for line in lines[self._echoed:]:
+                print(line, flush=True)
+            self._echoed = len(lines)
+
+
+def is_good(console):
+    return re.search(r"^verdict: good$", console, re.MULTILINE) is not None
+
+
+def fact(console, topic):
+    """What the stand-in's line on the topic says."""
+    match = re.search(rf"^{topic}: (.*)$", console, re.MULTILINE)
+    if not match:
+        raise AssertionError(f"no line on {topic!r}:\n{console}")
+    return match[1]
+
+
+if __name__ == "__main__":
+    with Machine(EDK2 + FIRMWARE_TREE + RNG, os.environ.get("CMDLINE", ""), echo=True) as machine:
+        sys.exit(0 if is_good(machine.finish()) else 1)
