@@ -31,4 +31,12 @@ EFI_STATUS efi_handle_protocol(EFI_HANDLE handle, Protocol** protocol) {
   return boot_services()->HandleProtocol(handle, &Protocol::guid, reinterpret_cast<void**>(protocol));
 }
 
+// Finds the protocol on the device that the path begins with, and advances the path past that device.
+template <typename Protocol>
+EFI_STATUS efi_locate_protocol_on_path(const EFI_DEVICE_PATH_PROTOCOL** path, Protocol** protocol) {
+  EFI_HANDLE device = nullptr;
+  const EFI_STATUS status = boot_services()->LocateDevicePath(&Protocol::guid, path, &device);
+  return status == EFI_SUCCESS ? efi_handle_protocol(device, protocol) : status;
+}
+
 }  // namespace velto

@@ -1,13 +1,24 @@
 #include "handoff/finish_boot.h"
 
 #include "firmware/log.h"
+#include "firmware/pages.h"
 #include "firmware/pool.h"
 #include "handoff/handoff.h"
 #include "handoff/platform_check.h"
+#include "inputs/event_log.h"
+#include "inputs/initrd.h"
+#include "inputs/seed.h"
 #include "kernel_records.h"
 
 namespace velto {
 namespace {
+
+// The kernel's linear map must reach from the gigabyte that holds the kernel to the end of the initrd.
+uint64_t initrd_limit_for(uint64_t image_base) {
+  constexpr uint64_t gigabyte = uint64_t{1} << 30;
+  constexpr uint64_t linear_map_size = uint64_t{1} << 47;
+  return round_down(image_base, gigabyte) + linear_map_size;
+}
 
 void efi_install_memreserve_table() {
   pool_block<memreserve_head> head;
@@ -29,6 +40,9 @@ EFI_STATUS efi_finish_boot(EFI_HANDLE image_handle, const EFI_LOADED_IMAGE_PROTO
                            const char* command_line) {
   // The kernel can boot without any of these, so no failure among them stops it.
   (void)efi_check_vamap_quirk();
+  efi_install_event_log_table();
+  (void)efi_fetch_initrd(loaded_image, no_address_limit, initrd_limit_for(image_base), nullptr);
+  (void)efi_install_random_seed_table();
   efi_check_runtime_properties();
   efi_install_memreserve_table();
 

@@ -13,8 +13,8 @@
 namespace velto {
 namespace {
 
-EFI_STATUS attempt_handoff(EFI_HANDLE image_handle, const EFI_LOADED_IMAGE_PROTOCOL* /*loaded_image*/,
-                           uint64_t image_base, const char* command_line) {
+EFI_STATUS attempt_handoff(EFI_HANDLE image_handle, const EFI_LOADED_IMAGE_PROTOCOL* loaded_image, uint64_t image_base,
+                           const char* command_line) {
   exit_context context{};
   pool_block<uint8_t> virtual_map;
   uint64_t descriptor_size = 0;
@@ -29,7 +29,8 @@ EFI_STATUS attempt_handoff(EFI_HANDLE image_handle, const EFI_LOADED_IMAGE_PROTO
     context.virtual_map_buffer = virtual_map.get();
   }
 
-  const source_tree source = efi_choose_source_tree();
+  source_tree source{};
+  if (efi_choose_source_tree(loaded_image, command_line, &source) != EFI_SUCCESS) return EFI_LOAD_ERROR;
   efi_log_printf(LOG_INFO "Exiting boot services...\n");
 
   page_block tree;

@@ -37,4 +37,35 @@ struct memreserve_head {
 };
 static_assert(sizeof(memreserve_head) == 16 && offsetof(memreserve_head, link) == 8);
 
+inline constexpr EFI_GUID VELTO_EFI_INITRD_MEDIA_GUID = {
+    0x5568e427, 0x68fc, 0x4f3d, {0xac, 0x74, 0xca, 0x55, 0x52, 0x31, 0xcc, 0x68}};
+
+struct initrd_record {
+  uint64_t initrd_base;
+  uint64_t initrd_size;
+};
+static_assert(sizeof(initrd_record) == 16 && offsetof(initrd_record, initrd_size) == 8);
+
+inline constexpr EFI_GUID VELTO_EVENT_LOG_TABLE_GUID = {
+    0xb7799cb0, 0xeca2, 0x4943, {0x96, 0x67, 0x1f, 0xae, 0x07, 0xb7, 0x47, 0xfa}};
+
+struct [[gnu::packed]] event_log_table {
+  uint32_t log_size;
+  uint32_t final_events_bytes;
+  uint8_t log_format;
+  uint8_t log_data[];
+};
+static_assert(offsetof(event_log_table, log_data) == 9);
+constexpr uint64_t event_log_overhead = 12;  // the header, and three zero bytes behind the log
+
+// Also the vendor of the "RandomSeed" variable.
+inline constexpr EFI_GUID VELTO_SEED_TABLE_GUID = {
+    0x1ce1e5bc, 0x7ceb, 0x42f2, {0x81, 0xe5, 0x8a, 0xad, 0xf1, 0x80, 0xf5, 0x7b}};
+
+struct [[gnu::packed]] random_seed_table {
+  uint32_t seed_length;
+  uint8_t seed_bytes[];
+};
+static_assert(sizeof(random_seed_table) == 4);
+
 }  // namespace velto

@@ -5,6 +5,7 @@
 #include "firmware/log.h"
 #include "firmware/pool.h"
 #include "firmware/unicode.h"
+#include "inputs/measure.h"
 #include "options/boot_options.h"
 
 namespace velto {
@@ -44,6 +45,7 @@ int32_t kept_length(const char16_t* at, size_t units) {
 char* efi_load_options_to_utf8(const EFI_LOADED_IMAGE_PROTOCOL* image) {
   const auto* options = static_cast<const char16_t*>(image->LoadOptions);
   const uint32_t size = options ? image->LoadOptionsSize : 0;
+  if (size != 0) (void)efi_measure_into_pcr(options, size, load_options_event);  // best effort
 
   const int32_t length = kept_length(options, size / sizeof(char16_t));
   pool_block<char> text;

@@ -9,8 +9,8 @@ namespace velto {
 // only on success and may hold the empty string.
 EFI_STATUS efi_obtain_command_line(const EFI_LOADED_IMAGE_PROTOCOL* image, char** command_line);
 
-// The options up to their first NUL or LF, in a pool block; null when that cannot be allocated. A text beyond the limit
-// is cut at its last blank outside quotes.
+// Measures the raw options, and returns them up to their first NUL or LF in a pool block; null when that cannot be
+// allocated. A text beyond the limit is cut at its last blank outside quotes.
 char* efi_load_options_to_utf8(const EFI_LOADED_IMAGE_PROTOCOL* image);
 
 }  // namespace velto

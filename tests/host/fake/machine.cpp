@@ -8,6 +8,8 @@
 #include "firmware/log.h"
 #include "firmware/processor.h"
 #include "firmware/system_table.h"
+#include "inputs/volume.h"
+#include "kernel_records.h"
 #include "loader/entry.h"
 #include "option_flags.h"
 
@@ -20,6 +22,7 @@ std::jmp_buf kernel_entered;
 void reset_loader_globals() {
   kaslr_off = soft_reserve_off = initrd_off = virtual_map_off = pci_dma_stop_at_exit = 0;
   console_log_threshold = log_threshold_default;
+  devpath_text_protocol_cache = nullptr;
 }
 
 void* protocol_on(EFI_HANDLE device, const EFI_GUID* guid) {
@@ -47,6 +50,7 @@ machine::machine() {
   provide_console();
   provide_events();
   provide_protocol_lookup();
+  provide_variables();
   provide_exit();
 
   boot_services_.CopyMem = [](void* to, const void* from, uint64_t size) {
@@ -127,6 +131,36 @@ void machine::provide_protocol_lookup() {
     *protocol = found.empty() ? nullptr : protocol_on(found.front(), guid);
     return *protocol ? EFI_SUCCESS : EFI_NOT_FOUND;
   });
+  boot_services_.LocateDevicePath =
+      fallible("LocateDevicePath", [](const EFI_GUID* guid, auto** path, EFI_HANDLE* device) {
+        const char* nodes = reinterpret_cast<const char*>(*path);
+        for (handle* candidate : handles_with(guid)) {
+          const std::string& prefix = candidate->device_path;
+          if (prefix.empty() || !std::equal(prefix.begin(), prefix.end(), nodes, std::equal_to())) continue;
+          *path = reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(nodes + prefix.size());
+          *device = candidate;
+          return EFI_SUCCESS;
+        }
+        return EFI_NOT_FOUND;
+      });
+}
+
+void machine::provide_variables() {
+  runtime_services_.GetVariable =
+      fallible("GetVariable", [](auto* name, auto* vendor, uint32_t* attributes, uint64_t* size, void* data) {
+        const auto found = current().variables.find(variable_key(name, *vendor));
+        if (found == current().variables.end()) return EFI_NOT_FOUND;
+        const variable& stored = found->second;
+        if (std::exchange(*size, stored.data.size()) < stored.data.size()) return EFI_BUFFER_TOO_SMALL;
+        if (attributes) *attributes = stored.attributes;
+        stored.data.copy(static_cast<char*>(data), *size);
+        return EFI_SUCCESS;
+      });
+  runtime_services_.SetVariable =
+      fallible("SetVariable", [](auto* name, auto* vendor, uint32_t attributes, uint64_t size, void*) {
+        if (attributes != 0 || size != 0) return current().reject("SetVariable other than to delete");
+        return current().variables.erase(variable_key(name, *vendor)) != 0 ? EFI_SUCCESS : EFI_NOT_FOUND;
+      });
 }
 
 void machine::provide_exit() {
@@ -213,7 +247,10 @@ std::vector<std::string> machine::leaks() const {
   for (const auto& [address, held] : ram.pool) {
     if (!is_published(address)) found.push_back(std::to_string(held.size) + " bytes of pool");
   }
-  for (const auto& [address, held] : ram.pages) found.push_back(std::to_string(held.size) + " bytes of pages");
+  const auto* initrd = static_cast<const initrd_record*>(table(VELTO_EFI_INITRD_MEDIA_GUID));
+  for (const auto& [address, held] : ram.pages) {
+    if (!initrd || address != initrd->initrd_base) found.push_back(std::to_string(held.size) + " bytes of pages");
+  }
   return found;
 }
 

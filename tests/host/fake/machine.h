@@ -18,6 +18,11 @@ struct handle {
   std::string device_path;                 // its nodes, without an end node
 };
 
+struct variable {
+  std::string data;
+  uint32_t attributes = 0;
+};
+
 struct kernel_entry {
   uint64_t address;
   std::array<uint64_t, 4> arguments;
@@ -67,6 +72,11 @@ class machine {
   void* table(const EFI_GUID& guid) const;
   bool is_published(const void* table) const;
 
+  std::map<std::string, variable> variables;  // by variable_key
+  static std::string variable_key(std::u16string_view name, const EFI_GUID& vendor) {
+    return pack(vendor) + bytes_of(name);
+  }
+
   std::deque<handle> handles;
   // Plugs a device in, on a handle of its own.
   template <typename Device, typename... Arguments>
@@ -94,7 +104,7 @@ class machine {
 
   // Events and files that have not been closed.
   std::set<const void*> open_objects;
-  // Whatever is still allocated or open, but for published tables.
+  // Whatever is still allocated or open, but for published tables and the initrd that one of them names.
   std::vector<std::string> leaks() const;
 
   // For the services: logs the call, and gives the failure that it has to report, if any.
@@ -104,6 +114,7 @@ class machine {
   void provide_console();
   void provide_events();
   void provide_protocol_lookup();
+  void provide_variables();
   void provide_exit();
 
   EFI_SIMPLE_TEXT_INPUT_PROTOCOL input_{};

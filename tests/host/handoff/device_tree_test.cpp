@@ -2,6 +2,7 @@
 
 #include "checked_machine.h"
 #include "fake/platform.h"
+#include "fake/storage.h"
 #include "firmware/numbers.h"
 
 namespace velto {
@@ -32,7 +33,7 @@ TEST(DeviceTree, KeepsTheSourcesValuesWhereTheLoaderHasNone) {
   m.add<rng>();
   std::string source = sample_tree("board");
   m.publish(EFI_DTB_TABLE_GUID, source.data());
-  m.fail("GetRNG", EFI_DEVICE_ERROR, 2);  // the draw for the tree
+  m.fail("GetRNG", EFI_DEVICE_ERROR, 3);  // the draw for the tree
   ASSERT_EQ(m.boot(), EFI_SUCCESS);
   EXPECT_EQ(received_property("/chosen", "bootargs"), "old");
   EXPECT_EQ(received_property("/chosen", "kaslr-seed"), "old");
@@ -64,6 +65,59 @@ TEST(DeviceTree, OneThatOutgrowsItsBufferFailsTheBoot) {
     m.publish(EFI_DTB_TABLE_GUID, source.data());
     EXPECT_EQ(m.boot(), EFI_LOAD_ERROR) << room;
     EXPECT_EQ(m.console, not_constructed);
+    EXPECT_THAT(m.leaks(), IsEmpty());
+  }
+}
+
+TEST(DeviceTree, ComesFromAFileOnlyWithoutSecureBoot) {
+  const std::string ignoring = error("Ignoring DTB from command line.");
+  const struct {
+    std::string secure_boot;
+    const char16_t* options;
+    const char* model;
+    std::string message;
+  } cases[] = {
+      {"\0"s, u"efi=debug dtb=a dtb=b", "a", info("Using DTB from command line")},
+      {"\0"s, u"efi=debug dtb=empty", "board", info("Using DTB from configuration table")},
+      {"\1", u"xdtb=a", "board", ignoring},
+      {"unreadable", u"dtb=a", "board", ignoring},
+      {"\1", u"efi=debug\ndtb=a", "board",
+       info("UEFI Secure Boot is enabled.") + info("Using DTB from configuration table")},
+  };
+  for (const auto& c : cases) {
+    checked_machine m;
+    std::string source = sample_tree("board");
+    m.publish(EFI_DTB_TABLE_GUID, source.data());
+    add_own_volume().files = {{u"a", {sample_tree("a")}}, {u"b", {sample_tree("b")}}, {u"empty", {}}};
+    m.variables[machine::variable_key(u"SecureBoot", EFI_GLOBAL_VARIABLE)] = {c.secure_boot};
+    m.set_options(c.options);
+    ASSERT_EQ(m.boot(), EFI_SUCCESS);
+    EXPECT_THAT(handoff_faults(), IsEmpty());
+    EXPECT_EQ(received_property("/", "model"), c.model);
+    EXPECT_THAT(m.console, HasSubstr(c.message));
+  }
+}
+
+TEST(DeviceTree, ABadFileFailsTheBootRatherThanGiveWayToAnotherTree) {
+  const std::string good = sample_tree("file");
+  const struct {
+    std::string contents;
+    EFI_STATUS read;
+    std::string console;
+  } cases[] = {
+      {good, EFI_NOT_READY, error("Failed to read file") + error("Failed to load device tree!") + handoff_failed},
+      {"no tree", EFI_SUCCESS, error("Device Tree header not valid!") + not_constructed},
+      {good.substr(0, good.size() - 1), EFI_SUCCESS, error("Truncated device tree! foo!") + not_constructed},
+  };
+  for (const auto& c : cases) {
+    checked_machine m;
+    std::string source = sample_tree("board");
+    m.publish(EFI_DTB_TABLE_GUID, source.data());
+    add_own_volume().files[u"a"] = {c.contents};
+    m.set_options(u"dtb=a");
+    m.fail("Read", c.read);
+    EXPECT_EQ(m.boot(), EFI_LOAD_ERROR) << &c - cases;
+    EXPECT_EQ(m.console, c.console);
     EXPECT_THAT(m.leaks(), IsEmpty());
   }
 }
