@@ -7,7 +7,7 @@ declare -A groups=(
   [build]="clang lld llvm cmake ninja-build zstd xz-utils debian-archive-keyring"
   [boot]="python3 qemu-system-arm qemu-efi-aarch64 mtools"
   [host]="libgtest-dev libgmock-dev libclang-rt-dev"
-  [test]="u-boot-qemu"
+  [test]="u-boot-qemu device-tree-compiler swtpm sbsigntool openssl"
   [lint]="clang-format clang-tidy"
 )
 

@@ -50,7 +50,7 @@ def make_disk(folder, files):
         (tree / name).parent.mkdir(parents=True, exist_ok=True)
         (tree / name).write_bytes(contents)
 
-    first, sectors = 2048, (sum(map(len, files.values())) >> 9) + 32768
+    first, sectors = 0x800, 0x10000  # test_inputs.py spells these out in a device path
     entry = b"\x80\0\0\0\xef\0\0\0" + first.to_bytes(4, "little") + sectors.to_bytes(4, "little")
     with open(folder / "disk.img", "wb") as disk:
         disk.write(bytes(446) + entry + bytes(48) + b"\x55\xaa")
@@ -61,10 +61,16 @@ def make_disk(folder, files):
     return ["-drive", "if=none,id=disk,format=raw,file=disk.img", "-device", "virtio-blk-pci,drive=disk,addr=0x10"]
 
 
+def temporary_folder(test, prefix="velto-"):
+    folder = tempfile.TemporaryDirectory(prefix=prefix)
+    test.addCleanup(folder.cleanup)
+    return Path(folder.name)
+
+
 class Machine:
     """One run of QEMU, for a `with` block. Unless `options` is None, it boots a disk whose launcher starts the image."""
 
-    def __init__(self, hardware, options="", files=None, echo=False):
+    def __init__(self, hardware, options="", files=None, echo=False, pass_fds=()):
         self._temporary = tempfile.TemporaryDirectory(prefix="velto-")
         self.folder = Path(self._temporary.name)
         self._received = b""
@@ -77,7 +83,7 @@ class Machine:
                 **(files or {})})
         self._deadline = time.monotonic() + TIME_LIMIT
         self._qemu = subprocess.Popen(QEMU + hardware, cwd=self.folder, bufsize=0, stdin=subprocess.PIPE,
-                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, pass_fds=pass_fds)
 
     def __enter__(self):
         return self
@@ -115,6 +121,15 @@ class Machine:
 
 def is_good(console):
     return re.search(r"^verdict: good$", console, re.MULTILINE) is not None
+
+
+def boot(*arguments, **keywords):
+    """Returns the console of a boot that ended in a good verdict."""
+    with Machine(*arguments, **keywords) as machine:
+        console = machine.finish()
+    if not is_good(console):
+        raise AssertionError(f"no good verdict:\n{console}")
+    return console
 
 
 def fact(console, topic):

@@ -4,18 +4,9 @@ import struct
 import unittest
 import zlib
 
-from machine import EDK2, FIRMWARE_TREE, IMAGE, RNG, STAND_IN, U_BOOT, Machine, fact, is_good
+from machine import EDK2, FIRMWARE_TREE, IMAGE, RNG, STAND_IN, U_BOOT, Machine, boot, fact
 
 EFI_LOAD_ERROR = 0x8000000000000001
-
-
-def boot(hardware, options="", files=None):
-    """Returns the console of a boot that ended in a good verdict."""
-    with Machine(hardware, options, files) as machine:
-        console = machine.finish()
-    if not is_good(console):
-        raise AssertionError(f"no good verdict:\n{console}")
-    return console
 
 
 def kernel_address(console):
@@ -33,6 +24,7 @@ class Boot(unittest.TestCase):
         self.assertIn("dummy-virt", fact(console, "tree"))
         self.assertEqual(fact(console, "bootargs"), options)
         self.assertEqual(fact(console, "kaslr-seed"), "8 bytes")
+        self.assertEqual(fact(console, "seed"), "32 bytes")
         self.assertIn(firmware, fact(console, "firmware"))
         self.assertIn("physical addresses", fact(console, "runtime"))
 
@@ -63,6 +55,7 @@ class Boot(unittest.TestCase):
     def test_without_an_rng(self):
         console = boot(EDK2, "efi=debug")
         self.assertIn("EFI stub: EFI_RNG_PROTOCOL unavailable\n", console)
+        self.assertEqual(fact(console, "seed"), "none")
         self.assertEqual(fact(console, "kaslr-seed"), "0 bytes")
 
     def test_through_set_virtual_address_map(self):

@@ -4,11 +4,9 @@ import os
 import random
 import struct
 import subprocess
-import tempfile
 import unittest
-from pathlib import Path
 
-from machine import BUILT, IMAGE, PROJECT, STAND_IN, run
+from machine import BUILT, IMAGE, PROJECT, STAND_IN, run, temporary_folder
 
 LIBRARIES = sorted((PROJECT / "build/aarch64/lib").glob("*.a"))
 OVERHEAD_LIMIT = 96 * 1024
@@ -16,9 +14,7 @@ OVERHEAD_LIMIT = 96 * 1024
 
 class Image(unittest.TestCase):
     def setUp(self):
-        temporary = tempfile.TemporaryDirectory(prefix="velto image ")
-        self.addCleanup(temporary.cleanup)
-        self.folder = Path(temporary.name)
+        self.folder = temporary_folder(self, prefix="velto image ")
         self.out = self.folder / "my image.efi"
 
     def pack(self, *objects, **variables):

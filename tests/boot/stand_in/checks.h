@@ -17,4 +17,8 @@ bool lies_in(EFI_MEMORY_TYPE type, const void* bytes, uint64_t size);
 // A configuration table, or null. It works whether or not the firmware has moved to virtual addresses.
 void* find_table(const EFI_GUID& guid);
 
+void check_initrd();
+void check_event_log();
+void check_seed();
+
 }  // namespace velto

@@ -188,6 +188,9 @@ extern "C" void stand_in_main(const void* tree, uint64_t x1, uint64_t x2, uint64
     check_exit_map();
     check_runtime_regions();
     check_memreserve();
+    check_initrd();
+    check_event_log();
+    check_seed();
   }
 
   print("verdict: %s\n", broken_promises == 0 ? "good" : "bad");
