@@ -58,7 +58,7 @@ zstd --quiet --ultra "-$ZSTD_LEVEL" -T0 --check --no-content-size <"$KERNEL" >"$
 (cd "$work" && clang --target=aarch64-none-elf -DKERNEL_SIZE="$kernel_size" -DCODE_SIZE="$code_size" \
   -c "$sources/payload.S" -o payload.o)
 # As a position-independent link it records every pointer in static data, and image.ld refuses them.
-ld.lld -pie --no-dynamic-linker -z norelro --gc-sections --fix-cortex-a53-843419 --fatal-warnings \
+ld.lld -pie --no-dynamic-linker -z norelro --gc-sections --icf=all -O2 --fix-cortex-a53-843419 --fatal-warnings \
   -T "$sources/image.ld" "$work/payload.o" "$@" -o "$work/image.elf"
 llvm-objcopy -O binary "$work/image.elf" "$work/image.efi"
 [[ -z $SYMBOLS ]] || mv -T -- "$work/image.elf" "$SYMBOLS"
