@@ -3,11 +3,15 @@
 #include "firmware/memory_map.h"
 #include "firmware/pool.h"
 #include "handoff/device_tree.h"
+#include "handoff/pci_dma.h"
 #include "handoff/virtual_map.h"
+#include "option_flags.h"
 
 namespace velto {
 
 EFI_STATUS efi_leave_boot_services(EFI_HANDLE image_handle, void* context, exit_callback callback) {
+  if (pci_dma_stop_at_exit == 1) efi_quiesce_pci_dma();
+
   // The map key goes stale on any allocation, so nothing may allocate between here and ExitBootServices.
   pool_block<memory_map_snapshot> owner;
   EFI_STATUS status = efi_fetch_memory_map(owner.receive(), install_table);

@@ -1,5 +1,7 @@
 #include "handoff/finish_boot.h"
 
+#include "display/display_info.h"
+#include "display/framebuffer.h"
 #include "firmware/log.h"
 #include "firmware/pages.h"
 #include "firmware/pool.h"
@@ -12,6 +14,14 @@
 
 namespace velto {
 namespace {
+
+// Null when the kernel gets no display.
+display_info_record* efi_set_up_display() {
+  display_info_record* record = efi_create_display_info();
+  if (!record || efi_configure_framebuffer(record) == EFI_SUCCESS) return record;
+  efi_remove_display_info_table(record);
+  return nullptr;
+}
 
 // The kernel's linear map must reach from the gigabyte that holds the kernel to the end of the initrd.
 uint64_t initrd_limit_for(uint64_t image_base) {
@@ -40,13 +50,16 @@ EFI_STATUS efi_finish_boot(EFI_HANDLE image_handle, const EFI_LOADED_IMAGE_PROTO
                            const char* command_line) {
   // The kernel can boot without any of these, so no failure among them stops it.
   (void)efi_check_vamap_quirk();
+  display_info_record* display = efi_set_up_display();
   efi_install_event_log_table();
   (void)efi_fetch_initrd(loaded_image, no_address_limit, initrd_limit_for(image_base), nullptr);
   (void)efi_install_random_seed_table();
   efi_check_runtime_properties();
   efi_install_memreserve_table();
 
-  return efi_handoff_and_exit(image_handle, loaded_image, image_base, command_line);
+  const EFI_STATUS status = efi_handoff_and_exit(image_handle, loaded_image, image_base, command_line);
+  efi_remove_display_info_table(display);
+  return status;
 }
 
 }  // namespace velto

@@ -68,4 +68,42 @@ struct [[gnu::packed]] random_seed_table {
 };
 static_assert(sizeof(random_seed_table) == 4);
 
+inline constexpr EFI_GUID VELTO_DISPLAY_INFO_TABLE_GUID = {
+    0xe03fc20a, 0x85dc, 0x406e, {0xb9, 0x0e, 0x4a, 0xb5, 0x02, 0x37, 0x1d, 0x95}};
+
+constexpr uint8_t video_type_efi = 0x70;
+
+// Bits of capability_flags.
+constexpr uint32_t display_filled = 1 << 0;
+constexpr uint32_t display_base_is_64_bit = 1 << 1;
+
+struct [[gnu::packed]] display_info_record {
+  uint8_t zero0[15];
+  uint8_t video_type;
+  uint8_t zero16[2];
+  uint16_t display_width;
+  uint16_t display_height;
+  uint16_t bits_per_pixel;
+  uint32_t framebuffer_base_low;
+  uint32_t framebuffer_size;
+  uint8_t zero32[4];
+  uint16_t bytes_per_line;
+  uint8_t red_bits;
+  uint8_t red_shift;
+  uint8_t green_bits;
+  uint8_t green_shift;
+  uint8_t blue_bits;
+  uint8_t blue_shift;
+  uint8_t reserved_bits;
+  uint8_t reserved_shift;
+  uint8_t zero46[4];
+  uint16_t page_count;
+  uint8_t zero52[2];
+  uint32_t capability_flags;
+  uint32_t framebuffer_base_high;
+  uint8_t zero62[2];
+};
+static_assert(sizeof(display_info_record) == 64 && offsetof(display_info_record, bytes_per_line) == 36 &&
+              offsetof(display_info_record, capability_flags) == 54);
+
 }  // namespace velto

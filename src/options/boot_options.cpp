@@ -1,5 +1,6 @@
 #include "options/boot_options.h"
 
+#include "display/video_option.h"
 #include "firmware/log.h"
 #include "firmware/memory.h"
 #include "firmware/pool.h"
@@ -29,6 +30,8 @@ void apply_option(const char* parameter, const char* value) {
     initrd_off = 1;
   } else if (value && strcmp(parameter, "efi") == 0) {
     apply_efi_list(value);
+  } else if (value && strcmp(parameter, "video") == 0) {
+    if (const char* settings = after_prefix(value, "efifb:")) parse_efifb_video_option(settings);
   }
 }
 

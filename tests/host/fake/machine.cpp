@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "display/video_option.h"
 #include "fake/kernel.h"
 #include "firmware/log.h"
 #include "firmware/processor.h"
@@ -23,6 +24,7 @@ void reset_loader_globals() {
   kaslr_off = soft_reserve_off = initrd_off = virtual_map_off = pci_dma_stop_at_exit = 0;
   console_log_threshold = log_threshold_default;
   devpath_text_protocol_cache = nullptr;
+  graphics_request = {};
 }
 
 void* protocol_on(EFI_HANDLE device, const EFI_GUID* guid) {
@@ -131,6 +133,14 @@ void machine::provide_protocol_lookup() {
     *protocol = found.empty() ? nullptr : protocol_on(found.front(), guid);
     return *protocol ? EFI_SUCCESS : EFI_NOT_FOUND;
   });
+  boot_services_.LocateHandleBuffer =
+      fallible("LocateHandleBuffer", [](auto how, auto* guid, void*, uint64_t* count, auto** list) {
+        const std::vector<handle*> found = handles_with(guid);
+        if (how != 2 || found.empty()) return EFI_NOT_FOUND;
+        *count = found.size();
+        *list = static_cast<EFI_HANDLE*>(current().ram.give_pool(bytes_at(found.data(), *count * sizeof(EFI_HANDLE))));
+        return EFI_SUCCESS;
+      });
   boot_services_.LocateDevicePath =
       fallible("LocateDevicePath", [](const EFI_GUID* guid, auto** path, EFI_HANDLE* device) {
         const char* nodes = reinterpret_cast<const char*>(*path);
