@@ -2,11 +2,14 @@
 // would, so that every firmware gives the image the same start. If the image comes back it says so and powers off.
 
 #include "board.h"
+#include "firmware/handle_list.h"
 #include "firmware/memory.h"
 #include "firmware/numbers.h"
 #include "firmware/system_table.h"
 #include "loader/entry.h"
 #include "uefi/files.h"
+#include "uefi/graphics.h"
+#include "uefi/pci.h"
 #include "uefi/platform.h"
 
 namespace velto {
@@ -57,6 +60,22 @@ uint32_t read_options(EFI_HANDLE device, void* buffer, uint64_t size) {
   return static_cast<uint32_t>(size);
 }
 
+// The firmware may leave Bus Master Enable clear on a bridge, and then there would be nothing to see the image clear.
+void enable_bus_mastering() {
+  constexpr uint32_t command_offset = 4;
+  constexpr uint16_t bus_master = 1 << 2;
+  handle_list functions;
+  if (functions.locate<EFI_PCI_IO_PROTOCOL>() != EFI_SUCCESS) return;
+  for (EFI_HANDLE handle : functions) {
+    EFI_PCI_IO_PROTOCOL* pci = nullptr;
+    uint16_t command = 0;
+    require(efi_handle_protocol(handle, &pci), "finding a PCI function");
+    require(pci->Pci.Read(pci, EfiPciIoWidthUint16, command_offset, 1, &command), "reading its command");
+    command |= bus_master;
+    require(pci->Pci.Write(pci, EfiPciIoWidthUint16, command_offset, 1, &command), "writing its command");
+  }
+}
+
 }  // namespace
 
 EFI_STATUS efi_loader_entry(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_table) {
@@ -71,7 +90,11 @@ EFI_STATUS efi_loader_entry(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_ta
   loaded->LoadOptions = options;
   loaded->LoadOptionsSize = read_options(self->DeviceHandle, options, sizeof(options));
 
-  print("\nlauncher: starting the image\n");
+  enable_bus_mastering();
+  print("\n");
+  if (EFI_GRAPHICS_OUTPUT_PROTOCOL* output = nullptr; efi_locate_protocol(&output) == EFI_SUCCESS)
+    print("launcher: the machine has a display\n");
+  print("launcher: starting the image\n");
   start_stopwatch();
   print("launcher: the image returned 0x%lx\n", boot_services()->StartImage(image, nullptr, nullptr));
   power_off();

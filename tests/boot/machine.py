@@ -3,9 +3,11 @@
 Run by itself, it boots the stand-in image with $CMDLINE, shows the console, and succeeds only on a good verdict.
 """
 
+import json
 import os
 import re
 import select
+import socket
 import subprocess
 import sys
 import tempfile
@@ -31,6 +33,7 @@ EDK2 = edk2()
 U_BOOT = ["-bios", "/usr/lib/u-boot/qemu_arm64/u-boot.bin"]
 FIRMWARE_TREE = ["-M", "acpi=off"]  # EDK II publishes either ACPI tables or a device tree
 RNG = ["-device", "virtio-rng-pci"]
+MONITOR = ["-no-shutdown", "-qmp", "unix:monitor,server=on,wait=off"]  # keeps the machine to look at after its verdict
 
 # Without dtb-randomness=off, QEMU's tree would bring a kaslr-seed of its own.
 QEMU = ["qemu-system-aarch64", "-M", "virt,dtb-randomness=off", "-cpu", "cortex-a57", "-m", "1G", "-nodefaults",
@@ -110,6 +113,20 @@ class Machine:
 
     def finish(self):
         return self.wait_for(LAST_WORDS)
+
+    def type(self, keys):
+        self._qemu.stdin.write(keys.encode())
+
+    def monitor(self, command):
+        """Runs a command in QEMU's monitor, on a machine that has MONITOR, and returns what it printed."""
+        with socket.socket(socket.AF_UNIX) as connection:
+            connection.settimeout(TIME_LIMIT)
+            connection.connect(str(self.folder / "monitor"))
+            replies = (reply for reply in map(json.loads, connection.makefile()) if reply.keys() & {"return", "error"})
+            for name, arguments in ("qmp_capabilities", {}), ("human-monitor-command", {"command-line": command}):
+                connection.sendall(json.dumps({"execute": name, "arguments": arguments}).encode())
+                answer = next(replies)["return"]
+        return answer
 
     def _echo_whole_lines(self):
         if self._echoed is not None:

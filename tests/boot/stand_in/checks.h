@@ -20,5 +20,6 @@ void* find_table(const EFI_GUID& guid);
 void check_initrd();
 void check_event_log();
 void check_seed();
+void check_display();
 
 }  // namespace velto

@@ -191,6 +191,7 @@ extern "C" void stand_in_main(const void* tree, uint64_t x1, uint64_t x2, uint64
     check_initrd();
     check_event_log();
     check_seed();
+    check_display();
   }
 
   print("verdict: %s\n", broken_promises == 0 ? "good" : "bad");
