@@ -14,6 +14,13 @@ namespace {
 
 constexpr int root_node = 0;
 
+// What libfdt relies on but its header check leaves out. Given a reservation list without an end, fdt_open_into would
+// take the error number from counting it for a length to copy.
+bool has_sound_blocks(const void* tree) {
+  return fdt_off_mem_rsvmap(tree) % sizeof(fdt64_t) == 0 && fdt_off_dt_struct(tree) % sizeof(fdt32_t) == 0 &&
+         fdt_num_mem_rsv(tree) >= 0;
+}
+
 bool copy_tree(const source_tree& source, void* tree) {
   if (fdt_check_header(source.blob) != 0) {
     efi_log_printf(LOG_ERROR "Device Tree header not valid!\n");
@@ -23,7 +30,7 @@ bool copy_tree(const source_tree& source, void* tree) {
     efi_log_printf(LOG_ERROR "Truncated device tree! foo!\n");
     return false;
   }
-  return fdt_open_into(source.blob, tree, device_tree_buffer_size) == 0;
+  return has_sound_blocks(source.blob) && fdt_open_into(source.blob, tree, device_tree_buffer_size) == 0;
 }
 
 bool create_empty_tree(void* tree) {

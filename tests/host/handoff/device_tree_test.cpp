@@ -100,6 +100,11 @@ TEST(DeviceTree, ComesFromAFileOnlyWithoutSecureBoot) {
 
 TEST(DeviceTree, ABadFileFailsTheBootRatherThanGiveWayToAnotherTree) {
   const std::string good = sample_tree("file");
+  const auto with_header = [&](fdt32_t fdt_header::*field, uint32_t value) {
+    std::string tree = good;
+    reinterpret_cast<fdt_header*>(tree.data())->*field = cpu_to_fdt32(value);
+    return tree;
+  };
   const struct {
     std::string contents;
     EFI_STATUS read;
@@ -108,6 +113,9 @@ TEST(DeviceTree, ABadFileFailsTheBootRatherThanGiveWayToAnotherTree) {
       {good, EFI_NOT_READY, error("Failed to read file") + error("Failed to load device tree!") + handoff_failed},
       {"no tree", EFI_SUCCESS, error("Device Tree header not valid!") + not_constructed},
       {good.substr(0, good.size() - 1), EFI_SUCCESS, error("Truncated device tree! foo!") + not_constructed},
+      {with_header(&fdt_header::off_mem_rsvmap, good.size() / 8 * 8 - 8), EFI_SUCCESS, not_constructed},  // no end
+      {with_header(&fdt_header::off_mem_rsvmap, 41), EFI_SUCCESS, not_constructed},
+      {with_header(&fdt_header::off_dt_struct, 89), EFI_SUCCESS, not_constructed},
   };
   for (const auto& c : cases) {
     checked_machine m;
