@@ -70,11 +70,14 @@ EFI_STATUS efi_loader_entry(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_ta
     return status;
   }
 
+  page_block image;
+  image.adopt(image_size, image_base);
   status = efi_decompress_image(image_base, image_size);
-  if (status == EFI_SUCCESS) status = efi_finish_boot(image_handle, loaded_image, image_base, command_line.get());
+  if (status != EFI_SUCCESS) return status;
 
+  status = efi_finish_boot(image_handle, loaded_image, image_base, command_line.get());
   // Pages that cannot be made writable again are better lost than left to fault their next owner.
-  if (efi_undo_image_protection() == EFI_SUCCESS) efi_release_pages(image_size, image_base);
+  if (efi_undo_image_protection() != EFI_SUCCESS) image.release();
   return status;
 }
 

@@ -72,10 +72,7 @@ EFI_STATUS efi_undo_image_protection() {
   while (change_count != 0) {
     attribute_change& change = changes_made[--change_count];
     change.action = change.action == attribute_action::set ? attribute_action::clear : attribute_action::set;
-    if (EFI_STATUS status = apply(change); status != EFI_SUCCESS) {
-      change_count = 0;
-      return status;
-    }
+    if (EFI_STATUS status = apply(change); status != EFI_SUCCESS) return status;
   }
   return EFI_SUCCESS;
 }
