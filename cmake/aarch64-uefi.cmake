@@ -16,8 +16,9 @@ string(JOIN " " flags
   -fpie
   -fvisibility=hidden
   -Xclang -fapply-global-visibility-to-externs)
-set(CMAKE_ASM_FLAGS_INIT "${flags}")
-set(CMAKE_C_FLAGS_INIT "${flags}")
-set(CMAKE_CXX_FLAGS_INIT "${flags} -fno-exceptions -fno-rtti")
+# Not the _INIT forms: those would be cached, and joined by the CFLAGS meant for the build machine.
+set(CMAKE_ASM_FLAGS "${flags}")
+set(CMAKE_C_FLAGS "${flags}")
+set(CMAKE_CXX_FLAGS "${flags} -fno-exceptions -fno-rtti")
 
 set(CMAKE_CXX_LINK_EXECUTABLE "ld.lld <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")

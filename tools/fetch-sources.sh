@@ -16,7 +16,7 @@ debian_archive() {
 
 private_apt() {
   apt-get -qq -o Dir::Etc::SourceList="$PWD/sources.list" -o Dir::Etc::SourceParts=- -o Dir::State::Lists="$PWD/lists" \
-    -o Dir::Cache="$PWD/cache" -o APT::Sandbox::User="$(id -un)" "$@"
+    -o Dir::Cache="$PWD/cache" -o APT::Default-Release=trixie -o APT::Sandbox::User="$(id -un)" "$@"
 }
 
 unpack() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compresses a kernel and links it with the loader into one EFI application.
 # Usage: KERNEL=file OUT=file [CODE_SIZE=bytes] [ZSTD_LEVEL=n] [SYMBOLS=file] pack-image.sh LIBRARY...
-# SYMBOLS receives the linked ELF file, for a debugger.
+# SYMBOLS receives the linked ELF file, for a debugger. Without libraries it only checks the variables.
 set -euo pipefail
 
 : "${KERNEL:=}" "${OUT:=}" "${CODE_SIZE:=0x2d90000}" "${ZSTD_LEVEL:=19}" "${SYMBOLS:=}"
@@ -40,7 +40,8 @@ check_code_size() {
 
 check_output() {
   [[ -n $OUT ]] || fail "name the image to write with OUT=file"
-  [[ -d $(dirname -- "$OUT") ]] || fail "the folder of OUT '$OUT' does not exist"
+  OUT=$(realpath --canonicalize-missing -- "$OUT") # a link stays, and its target is replaced
+  [[ -d ${OUT%/*}/ && -w ${OUT%/*}/ ]] || fail "the folder of OUT '$OUT' does not exist or cannot be written"
   [[ ! -e $OUT || -f $OUT ]] || fail "OUT '$OUT' is not a regular file"
   [[ ! $OUT -ef $KERNEL ]] || fail "OUT '$OUT' is the kernel itself"
 }
@@ -49,9 +50,10 @@ check_kernel
 check_code_size
 check_output
 [[ $ZSTD_LEVEL =~ ^([1-9]|1[0-9]|2[0-2])$ ]] || fail "ZSTD_LEVEL '$ZSTD_LEVEL' is not between 1 and 22"
+(($# > 0)) || exit 0
 
 # Beside OUT, so that one rename replaces it, and only with a complete image.
-work=$(realpath -- "$(mktemp -d -- "$(dirname -- "$OUT")/.velto.XXXXXX")")
+work=$(mktemp -d "${OUT%/*}/.velto.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 zstd --quiet --ultra "-$ZSTD_LEVEL" -T0 --check --no-content-size <"$KERNEL" >"$work/payload.zst"
@@ -68,4 +70,4 @@ payload_size=$(size_of "$work/payload.zst")
 image_size=$(size_of "$OUT")
 echo "kernel:  $kernel_size bytes, $code_size of them code"
 echo "payload: $payload_size bytes at zstd level $ZSTD_LEVEL"
-echo "image:   $image_size bytes, $((image_size - payload_size)) beyond the payload, in $(realpath -- "$OUT")"
+echo "image:   $image_size bytes, $((image_size - payload_size)) beyond the payload, in $OUT"
