@@ -37,6 +37,7 @@ EFI_FILE_PROTOCOL* open(volume* owner, const file* opened) {
     std::memset(buffer, junk, *size);  // all of it must be the caller's
     *size = self->opened->contents.copy(static_cast<char*>(buffer), std::min(*size, largest_read), self->position);
     self->position += *size;
+    if (*size != 0) *size = std::max(*size, self->opened->least_reported);
     return EFI_SUCCESS;
   });
   created->Close = infallible("Close", [](EFI_FILE_PROTOCOL* self) {
@@ -98,7 +99,7 @@ initrd_provider::initrd_provider(const std::string& initrd)
                         if (policy || pack(*path) != end_node()) return current().reject("LoadFile of something else");
                         if (!buffer) {
                           *size = self->announced;
-                          return EFI_BUFFER_TOO_SMALL;
+                          return self->probe_answer;
                         }
                         self->contents.copy(static_cast<char*>(buffer), *size);
                         *size = self->reported;

@@ -9,6 +9,7 @@ namespace velto::fake {
 struct file {
   std::string contents;
   std::optional<uint64_t> claimed_size = {};  // what GetInfo says instead of the truth
+  uint64_t least_reported = 0;                // by a read that delivers anything
 };
 
 // Reads come in pieces, as they may from a real driver.
@@ -36,6 +37,7 @@ struct path_converter : EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL {
 struct initrd_provider : EFI_LOAD_FILE2_PROTOCOL {
   explicit initrd_provider(const std::string& initrd);
   std::string contents;
+  EFI_STATUS probe_answer = EFI_BUFFER_TOO_SMALL;
   uint64_t announced;  // to the size probe
   uint64_t reported;   // after the load
 };

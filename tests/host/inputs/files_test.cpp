@@ -162,15 +162,17 @@ TEST(Files, BadInputReleasesEverything) {
     std::string console;
   } cases[] = {
       {u"device", 0, EFI_LOAD_ERROR, warning("Unexpected device path node type: (7f, ff)")},
+      {u"vendor", 0, EFI_LOAD_ERROR, warning("Unexpected device path node type: (4, 3)")},
       {u"missing", 0, EFI_NOT_FOUND, error("Failed to open file: missing")},
+      {u"b", 3, EFI_LOAD_ERROR, error("Failed to read file")},
       {u"b", 5, EFI_LOAD_ERROR, error("Failed to read file")},
       {u"b", UINT64_MAX, EFI_OUT_OF_RESOURCES, error("Failed to allocate memory for files")},
       {u"b", UINT64_MAX - 0x100, EFI_OUT_OF_RESOURCES, error("Failed to allocate memory for files")},
   };
   for (const auto& c : cases) {
     files_machine m;
-    m.add<path_converter>().paths[u"device"] = disk;
-    m.own.files = {{u"a", {"aa"}}, {u"b", {"four", c.claimed}}};
+    m.add<path_converter>().paths = {{u"device", disk}, {u"vendor", disk + path_node(4, 3, "")}};
+    m.own.files = {{u"a", {"aa"}}, {u"b", {"four", c.claimed, 4}}};
     EXPECT_EQ(m.load(u"f=a f="s + c.second), c.status);
     EXPECT_EQ(m.console, c.console);
     m.expect_nothing_held();

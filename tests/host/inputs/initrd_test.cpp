@@ -96,11 +96,16 @@ TEST(Initrd, AFailureIsReportedAndLeavesNothing) {
   }
 }
 
-TEST(Initrd, AProviderCannotReportMoreThanItWasGivenRoomFor) {
-  initrd_machine m;
-  add_initrd_provider("provided").reported = 9;
-  EXPECT_EQ(m.fetch(), EFI_LOAD_ERROR);
-  EXPECT_EQ(m.initrd(), std::nullopt);
+TEST(Initrd, AProviderThatBreaksItsProtocolFails) {
+  const std::pair<EFI_STATUS, uint64_t> cases[] = {{EFI_SUCCESS, 8}, {EFI_BUFFER_TOO_SMALL, 9}};
+  for (const auto& [probe_answer, reported] : cases) {
+    initrd_machine m;
+    initrd_provider& provider = add_initrd_provider("provided");
+    provider.probe_answer = probe_answer;
+    provider.reported = reported;
+    EXPECT_EQ(m.fetch(), EFI_LOAD_ERROR);
+    EXPECT_EQ(m.initrd(), std::nullopt);
+  }
 }
 
 TEST(Initrd, OneThatFindsNoRoomGivesWayToFilesButNeverVanishes) {
@@ -119,11 +124,13 @@ TEST(Initrd, StaysWithinReachOfTheKernel) {
   checked_machine m;
   initrd_provider& provider = add_initrd_provider("");
   provider.announced = 1;
+  const tpm& chip = m.add<tpm>();
   constexpr uint64_t limit = 0x40000000 + (1UL << 47);  // from the gigabyte that holds the kernel
   m.before("LoadFile", 1, [&] { m.ram.layout.push_back(region(limit - 0x100000, 0x200000)); });
   m.before("LoadFile", 2, [&] { m.ram.layout.pop_back(); });
   ASSERT_EQ(m.boot(), EFI_SUCCESS);
   EXPECT_EQ(bytes_at(m.table(VELTO_EFI_INITRD_MEDIA_GUID), 16), pack(limit - 0x10000, 0UL));
+  EXPECT_THAT(chip.measured, IsEmpty()) << "an empty initrd is not measured";
 }
 
 }  // namespace
