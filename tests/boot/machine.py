@@ -19,6 +19,9 @@ BUILT = PROJECT / "build/aarch64/tests/boot"
 IMAGE = BUILT / "velto.efi"
 LAUNCHER = BUILT / "launcher.efi"
 STAND_IN = BUILT / "stand_in.bin"
+PACK_IMAGE = PROJECT / "tools/pack-image.sh"
+LIBRARIES = sorted((PROJECT / "build/aarch64/lib").glob("*.a"))
+OVERHEAD_LIMIT = 96 * 1024  # of an image beyond its payload
 TIME_LIMIT = 120  # seconds
 
 

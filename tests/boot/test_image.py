@@ -6,10 +6,7 @@ import struct
 import subprocess
 import unittest
 
-from machine import BUILT, IMAGE, PROJECT, STAND_IN, run, temporary_folder
-
-LIBRARIES = sorted((PROJECT / "build/aarch64/lib").glob("*.a"))
-OVERHEAD_LIMIT = 96 * 1024
+from machine import BUILT, IMAGE, LIBRARIES, OVERHEAD_LIMIT, PACK_IMAGE, PROJECT, STAND_IN, run, temporary_folder
 
 
 class Image(unittest.TestCase):
@@ -19,7 +16,7 @@ class Image(unittest.TestCase):
 
     def pack(self, *objects, **variables):
         variables = {"KERNEL": STAND_IN, "CODE_SIZE": "65536", "OUT": self.out, **variables}
-        return subprocess.run([PROJECT / "tools/pack-image.sh", *objects, *LIBRARIES], cwd=self.folder, text=True,
+        return subprocess.run([PACK_IMAGE, *objects, *LIBRARIES], cwd=self.folder, text=True,
                               env={"PATH": os.environ["PATH"], **variables}, capture_output=True, check=False)
 
     def test_first_page(self):
