@@ -6,6 +6,9 @@
 namespace velto {
 namespace {
 
+// The protocols name their hash algorithms in a 32-bit map. Believing a higher count would walk far out of the log.
+constexpr uint32_t most_algorithms = 32;
+
 // Null unless the event is a proper Spec ID event.
 const TCG_EfiSpecIDEventStruct* algorithms_in(const TCG_PCR_EVENT* first_event) {
   constexpr uint8_t no_digest[sizeof(first_event->Digest)] = {};
@@ -13,7 +16,7 @@ const TCG_EfiSpecIDEventStruct* algorithms_in(const TCG_PCR_EVENT* first_event) 
   const bool proper = first_event->PCRIndex == 0 && first_event->EventType == EV_NO_ACTION &&
                       memcmp(first_event->Digest, no_digest, sizeof(no_digest)) == 0 &&
                       memcmp(list->signature, "Spec ID Event03", sizeof(list->signature)) == 0 &&
-                      list->numberOfAlgorithms != 0;
+                      list->numberOfAlgorithms != 0 && list->numberOfAlgorithms <= most_algorithms;
   return proper ? list : nullptr;
 }
 

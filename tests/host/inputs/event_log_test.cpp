@@ -43,6 +43,7 @@ TEST(EventLog, EndsWithTheLastEventIfThatCanBeSized) {
       {"header's digest", with_byte(header, 27, 1), last},
       {"header's signature", with_byte(header, 47, '!'), last},
       {"no algorithms", with_byte(header, 56, 0), pack(9U, 6U, 0U, 0U)},
+      {"impossibly many", with_byte(header, 59, 1), pack(9U, 6U, 0x1000002U, uint16_t{0x99})},
       {"digest count", header, with_byte(last, 8, 1)},
       {"unknown algorithm", header, with_byte(last, 62, 4)},
       {"blank event", header, event_head(0, 0)},
