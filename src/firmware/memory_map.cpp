@@ -2,25 +2,12 @@
 
 #include "firmware/numbers.h"
 #include "firmware/pool.h"
-#include "option_flags.h"
 
 namespace velto {
 namespace {
 
 // All the room that the map has to grow in, from the probe to the last refill.
 constexpr uint64_t spare_descriptors = 32;
-
-bool is_free_for_use(const EFI_MEMORY_DESCRIPTOR& region) {
-  const uint64_t avoided = EFI_MEMORY_HOT_PLUGGABLE | (soft_reserve_honoured() ? EFI_MEMORY_SP : 0);
-  return region.Type == EfiConventionalMemory && (region.Attribute & avoided) == 0;
-}
-
-// False for a region that is empty or runs off the address space.
-bool find_last_byte(const EFI_MEMORY_DESCRIPTOR& region, uint64_t* last) {
-  uint64_t size = 0;
-  return checked_multiply(region.NumberOfPages, EFI_PAGE_SIZE, &size) && size != 0 &&
-         checked_add(region.PhysicalStart, size - 1, last);
-}
 
 }  // namespace
 
@@ -77,20 +64,6 @@ EFI_STATUS efi_fetch_memory_map(memory_map_snapshot** snapshot, uint32_t flags) 
 descriptor_range::descriptor_range(uint8_t* descriptors, uint64_t map_size, uint64_t descriptor_size)
     : first_{descriptors, descriptor_size}, end_(descriptors) {
   if (descriptor_size >= sizeof(EFI_MEMORY_DESCRIPTOR)) end_ += map_size - map_size % descriptor_size;
-}
-
-slot_run free_slots_in(const EFI_MEMORY_DESCRIPTOR& region, const slot_request& request) {
-  uint64_t first = 0;
-  uint64_t last_byte = 0;
-  if (!is_free_for_use(region) || !find_last_byte(region, &last_byte) ||
-      !checked_round_up(max(region.PhysicalStart, request.minimum), request.alignment, &first)) {
-    return {};
-  }
-
-  last_byte = min(last_byte, request.maximum);
-  if (last_byte < first || last_byte - first < request.size - 1) return {};
-  const uint64_t leeway = last_byte - first - (request.size - 1);
-  return {first, leeway / request.alignment + 1};
 }
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #include "loader/placement.h"
 
+#include "firmware/free_slots.h"
 #include "firmware/memory_map.h"
 #include "firmware/pages.h"
 #include "firmware/pool.h"
