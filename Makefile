@@ -35,7 +35,7 @@ fuzz: host
 	cmake --build build/host --target fuzz_boot
 	mkdir -p build/fuzz/corpus
 	cd build/fuzz && ../host/tests/host/fuzz_boot -fork="$$(nproc)" -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	  -timeout=20 -ignore_timeouts=0 -ignore_ooms=0 corpus
+	  -use_value_profile=1 -timeout=20 -ignore_timeouts=0 -ignore_ooms=0 corpus
 
 bench: packages-boot aarch64
 	cmake --build build/aarch64

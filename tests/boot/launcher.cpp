@@ -94,7 +94,7 @@ EFI_STATUS efi_loader_entry(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_ta
   print("\n");
   if (EFI_GRAPHICS_OUTPUT_PROTOCOL* output = nullptr; efi_locate_protocol(&output) == EFI_SUCCESS)
     print("launcher: the machine has a display\n");
-  print("launcher: starting the image\n");
+  print("launcher: starting the image at 0x%lx\n", address_of(loaded->ImageBase));
   start_stopwatch();
   print("launcher: the image returned 0x%lx\n", boot_services()->StartImage(image, nullptr, nullptr));
   power_off();

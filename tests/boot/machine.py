@@ -1,6 +1,7 @@
 """Boots an image on real UEFI firmware under QEMU.
 
 Run by itself, it boots the stand-in image with $CMDLINE, shows the console, and succeeds only on a good verdict.
+With $GDB_PORT set it first waits there for a debugger.
 """
 
 import json
@@ -76,7 +77,7 @@ def temporary_folder(test, prefix="velto-"):
 class Machine:
     """One run of QEMU, for a `with` block. Unless `options` is None, it boots a disk whose launcher starts the image."""
 
-    def __init__(self, hardware, options="", files=None, echo=False, pass_fds=()):
+    def __init__(self, hardware, options="", files=None, echo=False, pass_fds=(), time_limit=TIME_LIMIT):
         self._temporary = tempfile.TemporaryDirectory(prefix="velto-")
         self.folder = Path(self._temporary.name)
         self._received = b""
@@ -87,7 +88,7 @@ class Machine:
                 "velto.efi": IMAGE.read_bytes(),
                 "options": (options + "\0").encode("utf-16-le") if options else b"",
                 **(files or {})})
-        self._deadline = time.monotonic() + TIME_LIMIT
+        self._deadline = time.monotonic() + time_limit
         self._qemu = subprocess.Popen(QEMU + hardware, cwd=self.folder, bufsize=0, stdin=subprocess.PIPE,
                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, pass_fds=pass_fds)
 
@@ -160,6 +161,17 @@ def fact(console, topic):
     return match[1]
 
 
+def main():
+    hardware, time_limit = EDK2 + FIRMWARE_TREE + RNG, TIME_LIMIT
+    if port := os.environ.get("GDB_PORT"):
+        print(f"Waiting for gdb on localhost:{port}", flush=True)
+        hardware, time_limit = hardware + ["-S", "-gdb", f"tcp:127.0.0.1:{port}"], 24 * 3600
+    with Machine(hardware, os.environ.get("CMDLINE", ""), echo=True, time_limit=time_limit) as machine:
+        try:
+            return 0 if is_good(machine.finish()) else "error: the boot did not end in a good verdict"
+        except AssertionError:
+            return "error: the machine stopped or ran out of time before its verdict"
+
+
 if __name__ == "__main__":
-    with Machine(EDK2 + FIRMWARE_TREE + RNG, os.environ.get("CMDLINE", ""), echo=True) as machine:
-        sys.exit(0 if is_good(machine.finish()) else 1)
+    sys.exit(main())
