@@ -17,6 +17,8 @@ configure = cmake --preset $(1) --no-warn-unused-cli \
   -DZSTD_SOURCE_DIR="$${ZSTD_SOURCE_DIR:-build/deps/zstd}" \
   -DDTC_SOURCE_DIR="$${DTC_SOURCE_DIR:-build/deps/dtc}" >/dev/null
 
+tidy_each = xargs -P "$$(nproc)" -n 1 clang-tidy --quiet --extra-arg=-fno-caret-diagnostics
+
 boot: packages-boot aarch64
 	cmake --build build/aarch64
 	python3 -B tests/boot/machine.py
@@ -43,8 +45,8 @@ bench: packages-boot aarch64
 
 lint: packages-lint aarch64 host
 	find src tests -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
-	find src tests/boot -name '*.cpp' | xargs -P "$$(nproc)" -n 4 clang-tidy --quiet --extra-arg=-fno-caret-diagnostics -p build/aarch64
-	find tests/host -name '*.cpp' | xargs -P "$$(nproc)" -n 1 clang-tidy --quiet --extra-arg=-fno-caret-diagnostics -p build/host
+	find src tests/boot -name '*.cpp' | $(tidy_each) -p build/aarch64
+	find tests/host -name '*.cpp' | $(tidy_each) -p build/host
 
 clean:
 	rm -rf build

@@ -33,4 +33,5 @@ as_root=()
 ((EUID == 0)) || as_root=(sudo)
 # One unreachable third-party source must not stop the set-up; the installation fails if it matters.
 "${as_root[@]}" apt-get -qq update || true
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -qq install --no-install-recommends "${missing[@]}" >/dev/null
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get -qq install --no-install-recommends "${missing[@]}" >/dev/null

@@ -7,7 +7,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from machine import BUILT, EDK2, FIRMWARE_TREE, LIBRARIES, OVERHEAD_LIMIT, PACK_IMAGE, RNG, boot, fact, run
+from machine import BUILT, EDK2, FIRMWARE_TREE, LIBRARIES, OVERHEAD_LIMIT, PACK_IMAGE, RNG, boot, number, run
 from stand_in.seal import seal
 
 KERNEL_SIZE = 0x4bf0000
@@ -41,14 +41,15 @@ def payload_of(image):
 
 def instructions_of(image):
     console = boot(EDK2 + FIRMWARE_TREE + RNG + ONE_INSTRUCTION_PER_NANOSECOND, files={"velto.efi": image})
-    return int(fact(console, "stopwatch").split()[0])
+    return number(console, "stopwatch")
 
 
 def main():
     with tempfile.TemporaryDirectory(prefix="velto-") as name:
         folder = Path(name)
         run("llvm-objcopy", "-O", "binary", BUILT / "large_stand_in.elf", folder / "linked")
-        (folder / "kernel").write_bytes(seal((folder / "linked").read_bytes(), CODE_SIZE, machine_code(KERNEL_SIZE, folder)))
+        kernel = seal((folder / "linked").read_bytes(), CODE_SIZE, machine_code(KERNEL_SIZE, folder))
+        (folder / "kernel").write_bytes(kernel)
         image = pack(folder)
         bare = pack(folder, BUILT / "libbare_decompressor.a", BUILT / "libboard.a")
     if payload_of(image) != payload_of(bare):

@@ -75,7 +75,7 @@ def temporary_folder(test, prefix="velto-"):
 
 
 class Machine:
-    """One run of QEMU, for a `with` block. Unless `options` is None, it boots a disk whose launcher starts the image."""
+    """One run of QEMU, for a `with` block. Unless `options` is None, the image is started from a disk."""
 
     def __init__(self, hardware, options="", files=None, echo=False, pass_fds=(), time_limit=TIME_LIMIT):
         self._temporary = tempfile.TemporaryDirectory(prefix="velto-")
@@ -159,6 +159,11 @@ def fact(console, topic):
     if not match:
         raise AssertionError(f"no line on {topic!r}:\n{console}")
     return match[1]
+
+
+def number(console, topic):
+    """The number that the line on the topic opens with."""
+    return int(fact(console, topic).split()[0])
 
 
 def main():

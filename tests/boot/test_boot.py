@@ -4,7 +4,7 @@ import struct
 import unittest
 import zlib
 
-from machine import EDK2, FIRMWARE_TREE, IMAGE, RNG, STAND_IN, U_BOOT, Machine, boot, fact
+from machine import EDK2, FIRMWARE_TREE, IMAGE, RNG, STAND_IN, U_BOOT, Machine, boot, fact, number
 
 EFI_LOAD_ERROR = 0x8000000000000001
 
@@ -21,7 +21,7 @@ class Boot(unittest.TestCase):
                       "EFI stub: Using DTB from configuration table\n"
                       "EFI stub: Exiting boot services...\n", console)
         self.assertIn(f"crc32 {zlib.crc32(STAND_IN.read_bytes()[16:]):08x}", fact(console, "kernel"))
-        self.assertIn("dummy-virt", fact(console, "tree"))
+        self.assertGreater(number(console, "tree"), 32, "the board has that many virtio slots alone")
         self.assertEqual(fact(console, "bootargs"), options)
         self.assertEqual(fact(console, "kaslr-seed"), "8 bytes")
         self.assertEqual(fact(console, "seed"), "32 bytes")
@@ -37,7 +37,7 @@ class Boot(unittest.TestCase):
     def test_without_a_tree_started_by_the_firmware_itself(self):
         console = boot(EDK2 + RNG + ["-kernel", IMAGE, "-append", "efi=debug"], options=None)
         self.assertIn("EFI stub: Generating empty DTB\n", console)
-        self.assertIn("compatible with nothing", fact(console, "tree"))
+        self.assertEqual(number(console, "tree"), 2, "the root and /chosen")
         self.assertEqual(fact(console, "bootargs"), "efi=debug")
 
     def test_without_options_is_silent_and_lands_at_random(self):

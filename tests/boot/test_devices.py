@@ -4,7 +4,7 @@ import re
 import time
 import unittest
 
-from machine import EDK2, MONITOR, Machine, boot, fact, is_good
+from machine import EDK2, MONITOR, Machine, boot, fact, is_good, number
 
 RAMFB = EDK2 + ["-device", "ramfb"]
 BRIDGE_COMMAND_REGISTER = 0x4010000000 + (5 << 15) + 4  # device 5 on bus 0, in the board's configuration space
@@ -44,7 +44,7 @@ class Display(unittest.TestCase):
             time.sleep(1)
             machine.type(" ")
             self.assertTrue(is_good(machine.finish()), machine.console)
-        waited = int(fact(machine.console, "stopwatch").split()[0]) / 1e9
+        waited = number(machine.console, "stopwatch") / 1e9
         self.assertTrue(1 <= waited < 10, f"the key came after a second, the kernel after {waited}")
 
     def test_blt_only_output_gives_no_record(self):

@@ -30,7 +30,8 @@ class Image(unittest.TestCase):
             struct.pack("<2sH4sII8x32sII", b"MZ", 0, b"zimg", payload, symbols["payload_size_trailer"] - payload,
                         b"zstd", 0x818223cd, 0x40),
             struct.pack("<4sHH12xHH", b"PE", 0xaa64, 2, 160, 0x206),
-            struct.pack("<H2xIIIIIQII", 0x20b, text_size, 0x400, 0, symbols["efi_loader_entry"], 0x1000, 0, 0x1000, 0x200),
+            struct.pack("<H2xIIIIIQII", 0x20b, text_size, 0x400, 0, symbols["efi_loader_entry"], 0x1000, 0,
+                        0x1000, 0x200),
             struct.pack("<4xHH8xIIIHH36xI48x", 3, 0, data + 0x400, 0x1000, 0, 10, 0x100, 6),
             struct.pack("<8sIIII12xI", b".text", text_size, 0x1000, text_size, 0x1000, 0x60000020),
             struct.pack("<8sIIII12xI", b".data", 0x400, data, 0x200, data, 0xc0000040)])

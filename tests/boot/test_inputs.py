@@ -7,12 +7,13 @@ import subprocess
 import unittest
 import zlib
 
-from machine import (EDK2, FIRMWARE_TREE, IMAGE, LAUNCHER, RNG, U_BOOT, Machine, boot, edk2, fact, run,
+from machine import (EDK2, FIRMWARE_TREE, IMAGE, LAUNCHER, RNG, U_BOOT, Machine, boot, edk2, fact, number, run,
                      temporary_folder)
 
 FIRST = random.Random(1).randbytes(70001)
 SECOND = random.Random(2).randbytes(300003)
 FILES = {"first": FIRST, "boot/second.img": SECOND}
+TREE_FILE_NODES = 4  # with the root and /chosen
 TEST_KEY = "/usr/share/qemu-efi-aarch64/PkKek-1-snakeoil"
 
 
@@ -21,7 +22,7 @@ def summary(initrd):
 
 
 def tree_file():
-    source = '/dts-v1/; /memreserve/ 0x48000000 0x1000; /memreserve/ 0x49000000 0x2000; / { compatible = "a,file"; };'
+    source = '/dts-v1/; /memreserve/ 0x48000000 0x1000; /memreserve/ 0x49000000 0x2000; / { a {}; b {}; };'
     return {"board.dtb": run("dtc", "-O", "dtb", input=source.encode())}
 
 
@@ -58,7 +59,7 @@ class Files(unittest.TestCase):
     def test_tree_file_arrives_without_its_reservations(self):
         for firmware in EDK2 + FIRMWARE_TREE, U_BOOT:
             console = boot(firmware, "dtb=board.dtb", tree_file())  # a reservation would spoil the verdict
-            self.assertIn("compatible with a,file", fact(console, "tree"))
+            self.assertEqual(number(console, "tree"), TREE_FILE_NODES)
 
 
 class Measurement(unittest.TestCase):
@@ -75,8 +76,9 @@ class Measurement(unittest.TestCase):
     def check_events(self, firmware):
         tpm = self.start_tpm().fileno()
         options = "efi=debug initrd=first"
-        console = boot(firmware + RNG + ["-chardev", f"socket,id=tpm,fd={tpm}", "-tpmdev", "emulator,id=tpm,chardev=tpm",
-                                         "-device", "tpm-tis-device,tpmdev=tpm"], options, FILES, pass_fds=[tpm])
+        device = ["-chardev", f"socket,id=tpm,fd={tpm}", "-tpmdev", "emulator,id=tpm,chardev=tpm",
+                  "-device", "tpm-tis-device,tpmdev=tpm"]
+        console = boot(firmware + RNG + device, options, FILES, pass_fds=[tpm])
         raw_options = (options + "\0").encode("utf-16-le")
         self.assertIn("EFI stub: Measured initrd data into PCR 9\n", console)
         self.assertEqual(fact(console, "logged event"),
@@ -106,7 +108,7 @@ class SecureBoot(unittest.TestCase):
         self.assertIn("EFI stub: UEFI Secure Boot is enabled.\n"
                       "EFI stub: ERROR: Ignoring DTB from command line.\n"
                       "EFI stub: Using DTB from configuration table\n", console)
-        self.assertIn("dummy-virt", fact(console, "tree"))
+        self.assertGreater(number(console, "tree"), TREE_FILE_NODES)
 
     def test_unsigned_image_is_refused(self):
         with Machine(self.FIRMWARE, files={"EFI/BOOT/BOOTAA64.EFI": self.signed(LAUNCHER)}) as machine:

@@ -68,9 +68,9 @@ uint64_t read_number(const void* tree, int node, const char* name, int size) {
 // False when too little was found to go on.
 bool read_device_tree(const void* tree) {
   if (!check(fdt_check_header(tree) == 0, "x0 points at a device tree")) return false;
-  const auto* model = static_cast<const char*>(fdt_getprop(tree, 0, "compatible", nullptr));
-  print("tree: %u bytes at 0x%lx, compatible with %s\n", fdt_totalsize(tree), address_of(tree),
-        model ? model : "nothing");
+  unsigned nodes = 0;
+  for (int node = 0; node >= 0; node = fdt_next_node(tree, node, nullptr)) ++nodes;
+  print("tree: %u nodes, %u bytes at 0x%lx\n", nodes, fdt_totalsize(tree), address_of(tree));
   check(fdt_num_mem_rsv(tree) == 0, "the tree has no memory reservations");
   check(fdt_totalsize(tree) == fdt_off_dt_strings(tree) + fdt_size_dt_strings(tree), "the tree is packed");
 

@@ -39,6 +39,17 @@ TEST(MemoryMap, AFailedFetchLeavesNothing) {
   }
 }
 
+TEST(MemoryMap, AnImpossibleDescriptorSizeIsNeverFollowed) {
+  for (const uint64_t descriptor_size : {0UL, 8UL, 1UL << 59}) {
+    checked_machine m;
+    m.ram.descriptor_size = descriptor_size;
+    if (descriptor_size > 8) m.ram.layout.clear();  // the fake could not lay such descriptors out
+    uint64_t address = 0;
+    EXPECT_EQ(efi_alloc_pages_above(1, 0, &address, 0), descriptor_size > 8 ? EFI_OUT_OF_RESOURCES : EFI_NOT_FOUND);
+    EXPECT_THAT(m.leaks(), IsEmpty());
+  }
+}
+
 TEST(Pages, OnlyTheAlignedBlockStaysAllocated) {
   for (const uint64_t alignment : {0x1000, 0x10000, 0x200000}) {
     for (const uint64_t ragged_end : {0x0000, 0x1000, 0x2000, 0xe000, 0xf000}) {
