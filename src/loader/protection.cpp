@@ -1,6 +1,7 @@
 #include "loader/protection.h"
 
 #include "firmware/log.h"
+#include "firmware/numbers.h"
 #include "firmware/system_table.h"
 #include "loader/caches.h"
 #include "loader/carried_image.h"
@@ -46,9 +47,10 @@ void efi_protect_image_regions(uint64_t image_base, uint32_t image_size, uint64_
   change_count = 0;
   if (efi_locate_protocol(&attribute_protocol) != EFI_SUCCESS) return;
 
+  // Attributes belong to whole pages, and the kernel's file may end inside one.
+  const uint64_t size = round_up(image_size, EFI_PAGE_SIZE);
   uint64_t attributes = 0;
-  const EFI_STATUS status =
-      attribute_protocol->GetMemoryAttributes(attribute_protocol, image_base, image_size, &attributes);
+  const EFI_STATUS status = attribute_protocol->GetMemoryAttributes(attribute_protocol, image_base, size, &attributes);
   if (status != EFI_SUCCESS) {
     efi_log_printf(LOG_WARNING "Failed to retrieve memory attributes for image region: 0x%lx\n", status);
     return;
@@ -61,8 +63,8 @@ void efi_protect_image_regions(uint64_t image_base, uint32_t image_size, uint64_
     if (!make_change({attribute_action::clear, EFI_MEMORY_XP, image_base, code_size})) {
       efi_log_printf(LOG_WARNING "Failed to remap code region executable\n");
     }
-  } else if (image_size > code_size) {
-    if (!make_change({attribute_action::set, EFI_MEMORY_XP, image_base + code_size, image_size - code_size})) {
+  } else if (size > code_size) {
+    if (!make_change({attribute_action::set, EFI_MEMORY_XP, image_base + code_size, size - code_size})) {
       efi_log_printf(LOG_WARNING "Failed to remap data region non-executable\n");
     }
   }

@@ -42,6 +42,7 @@ TEST(Protection, IsAppliedAsFarAsTheFirmwareAllowsAndCanBeUndone) {
       {0, {ro, ro, xp, 0}},
       {xp, {ro, ro, xp, xp}},
       {0, {ro, ro, 0, 0}, "", 0, "", 0x2000},
+      {0, {ro, ro, xp, 0}, "", 0, "", 0x2001},
       {0,
        {0, 0, 0, 0},
        "GetMemoryAttributes",
