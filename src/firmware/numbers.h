@@ -1,4 +1,4 @@
-// Arithmetic on sizes and addresses. Whatever comes from outside goes through the checked forms.
+// Arithmetic on sizes and addresses. An outside size that governs an allocation or a copy takes the checked forms.
 #pragma once
 
 #include <stdint.h>

@@ -54,9 +54,10 @@ constexpr uint64_t EFI_MEMORY_SP = 0x40000;
 constexpr uint64_t EFI_MEMORY_HOT_PLUGGABLE = 0x100000;
 constexpr uint64_t EFI_MEMORY_RUNTIME = uint64_t{1} << 63;
 
-// The firmware's descriptors may be longer than this: never step through a map by sizeof.
-struct EFI_MEMORY_DESCRIPTOR {
+// The firmware's descriptors may be longer than this, by any amount: never step through a map by sizeof.
+struct [[gnu::packed]] EFI_MEMORY_DESCRIPTOR {
   EFI_MEMORY_TYPE Type;
+  uint32_t padding;
   uint64_t PhysicalStart;
   uint64_t VirtualStart;
   uint64_t NumberOfPages;

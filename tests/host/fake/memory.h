@@ -17,7 +17,7 @@ constexpr char junk = '\xa5';
 
 constexpr EFI_MEMORY_DESCRIPTOR region(uint64_t start, uint64_t size, uint64_t attributes = 0,
                                        EFI_MEMORY_TYPE type = EfiConventionalMemory) {
-  return {type, start, 0, size / EFI_PAGE_SIZE, attributes};
+  return {type, 0, start, 0, size / EFI_PAGE_SIZE, attributes};
 }
 
 constexpr EFI_MEMORY_DESCRIPTOR runtime_region(uint64_t start, uint64_t size) {
