@@ -41,8 +41,9 @@ void parse_resolution(const char* at) {
   } else if (take_word(&at, "-") && !take_decimal(&at, &depth)) {
     return;
   }
-  if (is_item_end(at))
+  if (is_item_end(at)) {
     graphics_request = {request_resolution, {width}, height, pixel_order, static_cast<uint8_t>(depth)};
+  }
 }
 
 }  // namespace

@@ -27,15 +27,17 @@ bool ask_for_log(Protocol* protocol, uint32_t format, firmware_log* log) {
 
 bool find_log(firmware_log* log) {
   if (EFI_TCG2_PROTOCOL* tpm = nullptr; efi_locate_protocol(&tpm) == EFI_SUCCESS) {
-    if (!ask_for_log(tpm, EFI_TCG2_EVENT_LOG_FORMAT_TCG_2, log))
+    if (!ask_for_log(tpm, EFI_TCG2_EVENT_LOG_FORMAT_TCG_2, log)) {
       return ask_for_log(tpm, EFI_TCG2_EVENT_LOG_FORMAT_TCG_1_2, log);
+    }
     log->final_events = efi_lookup_config_table(EFI_TCG2_FINAL_EVENTS_TABLE_GUID);
     return true;
   }
 
   EFI_CC_MEASUREMENT_PROTOCOL* guest = nullptr;
-  if (efi_locate_protocol(&guest) != EFI_SUCCESS || !ask_for_log(guest, EFI_TCG2_EVENT_LOG_FORMAT_TCG_2, log))
+  if (efi_locate_protocol(&guest) != EFI_SUCCESS || !ask_for_log(guest, EFI_TCG2_EVENT_LOG_FORMAT_TCG_2, log)) {
     return false;
+  }
   log->final_events = efi_lookup_config_table(EFI_CC_FINAL_EVENTS_TABLE_GUID);
   return true;
 }

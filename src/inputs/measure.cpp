@@ -16,9 +16,19 @@ struct tagged_event_descriptor {
   char tag_data[52];
 };
 
+constexpr uint32_t loader_pcr = 9;
+
+template <uint32_t Size>
+constexpr tagged_event_descriptor describe_event(uint32_t id, const char (&text)[Size]) {
+  tagged_event_descriptor descriptor{loader_pcr, id, Size, {}};
+  __builtin_memcpy(descriptor.tag_data, text, Size);
+  return descriptor;
+}
+
+// In the order of tagged_event_index.
 constexpr tagged_event_descriptor tagged_event_descriptors[] = {
-    {9, 0x8f3b22ec, sizeof("Velto initrd"), "Velto initrd"},
-    {9, 0x8f3b22ed, sizeof("LOADED_IMAGE::LoadOptions"), "LOADED_IMAGE::LoadOptions"},
+    describe_event(0x8f3b22ec, "Velto initrd"),
+    describe_event(0x8f3b22ed, "LOADED_IMAGE::LoadOptions"),
 };
 
 struct measured_event {

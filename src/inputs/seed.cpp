@@ -47,8 +47,9 @@ EFI_STATUS append_variable_bytes(uint64_t room, random_seed_table* table) {
   uint64_t size = room;
   EFI_STATUS status = read_seed_variable(&size, bytes);
   size = min(size, room);
-  if (status == EFI_SUCCESS)
+  if (status == EFI_SUCCESS) {
     status = runtime_services()->SetVariable(seed_variable, &VELTO_SEED_TABLE_GUID, 0, 0, nullptr);
+  }
 
   if (status == EFI_SUCCESS) {
     table->seed_length += static_cast<uint32_t>(size);

@@ -35,8 +35,9 @@ EFI_HANDLE load_image(EFI_HANDLE launcher, EFI_HANDLE device) {
   device_path* volume = nullptr;
   require(efi_handle_protocol(device, &volume), "finding the volume's path");
   const EFI_DEVICE_PATH_PROTOCOL* node = volume;
-  while (node->Type != END_DEVICE_PATH_TYPE)
+  while (node->Type != END_DEVICE_PATH_TYPE) {
     node = pointer_to<EFI_DEVICE_PATH_PROTOCOL>(address_of(node) + node->Length);
+  }
   const size_t length = address_of(node) - address_of(volume);
 
   uint8_t path[512];
@@ -92,8 +93,9 @@ EFI_STATUS efi_loader_entry(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_ta
 
   enable_bus_mastering();
   print("\n");
-  if (EFI_GRAPHICS_OUTPUT_PROTOCOL* output = nullptr; efi_locate_protocol(&output) == EFI_SUCCESS)
+  if (EFI_GRAPHICS_OUTPUT_PROTOCOL* output = nullptr; efi_locate_protocol(&output) == EFI_SUCCESS) {
     print("launcher: the machine has a display\n");
+  }
   print("launcher: starting the image at 0x%lx\n", address_of(loaded->ImageBase));
   start_stopwatch();
   print("launcher: the image returned 0x%lx\n", boot_services()->StartImage(image, nullptr, nullptr));

@@ -20,8 +20,9 @@ void paint_colour_bars(const display_info_record& screen, uint8_t* frame_buffer)
       const uint32_t pixel = ((colour & 1) != 0 ? full_field(screen.red_bits, screen.red_shift) : 0) |
                              ((colour & 2) != 0 ? full_field(screen.green_bits, screen.green_shift) : 0) |
                              ((colour & 4) != 0 ? full_field(screen.blue_bits, screen.blue_shift) : 0);
-      for (unsigned i = 0; i < pixel_size; ++i)
+      for (unsigned i = 0; i < pixel_size; ++i) {
         frame_buffer[y * screen.bytes_per_line + x * pixel_size + i] = pixel >> 8 * i;
+      }
     }
   }
 }

@@ -41,8 +41,9 @@ struct log_reader {
     const auto data_size = take<uint32_t>();
     const auto* tag = reinterpret_cast<const TCG_PCClientTaggedEvent*>(at);
     at += data_size;
-    if (event.PCRIndex != loader_pcr || event.EventType != EV_EVENT_TAG || !check(sha256, "an event has a SHA-256"))
+    if (event.PCRIndex != loader_pcr || event.EventType != EV_EVENT_TAG || !check(sha256, "an event has a SHA-256")) {
       return;
+    }
 
     print("%s: tag %08x \"%s\", sha256 ", topic, tag->taggedEventID, reinterpret_cast<const char*>(tag + 1));
     for (int i = 0; i < 32; ++i) print("%02x", sha256[i]);
@@ -98,8 +99,9 @@ void check_seed() {
   if (!seed) return print("seed: none\n");
   print("seed: %u bytes\n", seed->seed_length);
   if (!check(lies_in(EfiACPIReclaimMemory, seed, sizeof(*seed) + seed->seed_length),
-             "the seed is in ACPI-reclaim memory"))
+             "the seed is in ACPI-reclaim memory")) {
     return;
+  }
   bool varies = false;
   for (uint32_t i = 1; i < seed->seed_length; ++i) varies |= seed->seed_bytes[i] != seed->seed_bytes[0];
   check(varies, "the seed is not one repeated byte");
