@@ -10,12 +10,16 @@ set(zstd_sources
   common/entropy_common.c common/error_private.c common/fse_decompress.c common/xxhash.c common/zstd_common.c
   decompress/huf_decompress.c decompress/zstd_ddict.c decompress/zstd_decompress.c decompress/zstd_decompress_block.c)
 list(TRANSFORM zstd_sources PREPEND ${ZSTD_SOURCE_DIR}/lib/)
-add_library(zstd STATIC ${zstd_sources})
-target_include_directories(zstd SYSTEM PUBLIC ${ZSTD_SOURCE_DIR}/lib)
-target_compile_definitions(zstd
-  INTERFACE ZSTD_STATIC_LINKING_ONLY
-  # The host tests run the same plain C as the image: no x86 assembly, no second copy of the decoder.
-  PUBLIC ZSTD_TRACE=0 ZSTD_DISABLE_ASM DYNAMIC_BMI2=0)
+function(add_zstd_decoder name)
+  add_library(${name} STATIC ${zstd_sources})
+  target_include_directories(${name} SYSTEM PUBLIC ${ZSTD_SOURCE_DIR}/lib)
+  target_compile_definitions(${name}
+    INTERFACE ZSTD_STATIC_LINKING_ONLY=
+    # The host tests run the same plain C as the image: no x86 assembly, no second copy of the decoder.
+    PUBLIC ZSTD_TRACE=0 ZSTD_DISABLE_ASM DYNAMIC_BMI2=0)
+endfunction()
+
+add_zstd_decoder(zstd)
 # Nearly all of a boot is spent here. Both -mstrict-align and LTO make it markedly slower.
 target_compile_options(zstd PRIVATE -O2)
 

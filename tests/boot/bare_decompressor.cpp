@@ -1,5 +1,6 @@
 // The benchmark's yardstick: an application that decompresses its payload and does nothing else.
 
+#include <string.h>
 #include <zstd.h>
 
 #include "board.h"
@@ -29,9 +30,22 @@ EFI_STATUS efi_loader_entry(EFI_HANDLE /*image_handle*/, EFI_SYSTEM_TABLE* syste
   ZSTD_DCtx* context = ZSTD_initStaticDCtx(allocate(ZSTD_estimateDCtxSize()), ZSTD_estimateDCtxSize());
   const size_t result = ZSTD_decompressDCtx(context, allocate(size), size, compressed_payload,
                                             address_of(payload_size_trailer) - address_of(compressed_payload));
-  print("stopwatch: %lu ns\n", stopwatch_nanoseconds());
+  print("bare stopwatch: %lu ns\n", stopwatch_nanoseconds());
   print("verdict: %s\n", result == size ? "good" : "bad");
   power_off();
 }
 
 }  // namespace velto
+
+// zstd's copies go straight to the firmware, past the loader's code.
+void* memcpy(void* destination, const void* source, size_t length) { return memmove(destination, source, length); }
+
+void* memmove(void* destination, const void* source, size_t length) {
+  velto::boot_services()->CopyMem(destination, source, length);
+  return destination;
+}
+
+void* memset(void* destination, int value, size_t length) {
+  velto::boot_services()->SetMem(destination, length, static_cast<uint8_t>(value));
+  return destination;
+}

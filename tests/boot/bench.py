@@ -39,9 +39,9 @@ def payload_of(image):
     return image[offset:offset + size]
 
 
-def instructions_of(image):
+def instructions_of(image, stopwatch):
     console = boot(EDK2 + FIRMWARE_TREE + RNG + ONE_INSTRUCTION_PER_NANOSECOND, files={"velto.efi": image})
-    return number(console, "stopwatch")
+    return number(console, stopwatch)
 
 
 def main():
@@ -51,12 +51,12 @@ def main():
         kernel = seal((folder / "linked").read_bytes(), CODE_SIZE, machine_code(KERNEL_SIZE, folder))
         (folder / "kernel").write_bytes(kernel)
         image = pack(folder)
-        bare = pack(folder, BUILT / "libbare_decompressor.a", BUILT / "libboard.a")
+        bare = pack(folder, *(BUILT / f"lib{name}.a" for name in ("bare_decompressor", "bare_zstd", "board")))
     if payload_of(image) != payload_of(bare):
         sys.exit("error: the two programs carry different payloads")
 
     overhead = len(image) - len(payload_of(image))
-    whole, yardstick = instructions_of(image), instructions_of(bare)
+    whole, yardstick = instructions_of(image, "stopwatch"), instructions_of(bare, "bare stopwatch")
     print(f"kernel                       {KERNEL_SIZE:>13,} bytes")
     print(f"payload                      {len(payload_of(image)):>13,} bytes")
     print(f"file beyond its payload      {overhead:>13,} bytes (at most {OVERHEAD_LIMIT:,})")
