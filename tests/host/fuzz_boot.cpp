@@ -93,7 +93,7 @@ void payload(equipped_machine& /*m*/, std::string& input) {
 }
 
 void memory_map(equipped_machine& m, std::string& input) {
-  m.ram.descriptor_size = take<uint8_t>(&input) / 8 * 8;
+  m.ram.descriptor_size = take<uint8_t>(&input);
   m.ram.false_map.emplace();
   while (!input.empty()) m.ram.false_map->push_back(take<EFI_MEMORY_DESCRIPTOR>(&input));
 }
@@ -137,8 +137,10 @@ extern "C" int LLVMFuzzerInitialize(const int* argc, char*** argv) {
   const std::filesystem::path corpus = (*argv)[*argc - 1];
   if (!is_directory(corpus)) return 0;
   for (size_t i = 0; i < 2 * input_kinds().size(); ++i) {
-    std::ofstream(corpus / ("sound-" + std::to_string(i)))
-        << static_cast<char>(i) << input_kinds()[i / 2].sound_example;
+    for (const size_t choice : {i, i + 0x80}) {
+      std::ofstream(corpus / ("sound-" + std::to_string(choice)))
+          << static_cast<char>(choice) << input_kinds()[i / 2].sound_example;
+    }
   }
   return 0;
 }
@@ -147,7 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input = bytes_at(data, size);
   const auto choice = take<uint8_t>(&input);
   equipped_machine m(choice % 2 == 0 ? equipped_machine::tpm_and_files : equipped_machine::guest_and_provider);
-  input_kinds()[choice / 2 % input_kinds().size()].apply(m, input);
+  // Leaks show only after a return, and most bad input does not stop a boot.
+  if (choice >= 0x80) m.fail("ExitBootServices", EFI_DEVICE_ERROR);
+  input_kinds()[choice % 0x80 / 2 % input_kinds().size()].apply(m, input);
 
   const std::vector<std::string> faults = m.faults_after(m.boot());
   for (const std::string& fault : faults) std::cerr << "fault: " << fault << '\n';

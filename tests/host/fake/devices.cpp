@@ -44,8 +44,9 @@ pci_function::pci_function(uint64_t bus_number, uint16_t class_word, uint16_t co
   });
   current().system_table.BootServices->DisconnectController =
       fallible("DisconnectController", [](EFI_HANDLE device, EFI_HANDLE driver, EFI_HANDLE child) {
-        if (driver || child || current().count_of("Pci.Write") != 0)
+        if (driver || child || current().count_of("Pci.Write") != 0) {
           return current().reject("a late or partial disconnect");
+        }
         static_cast<pci_function*>(static_cast<handle*>(device)->protocols.at(pack(guid)))->connected = false;
         ++current().ram.map_key;  // a driver that stops frees its memory
         return EFI_SUCCESS;

@@ -62,6 +62,9 @@ std::vector<std::string> equipped_machine::faults_after(EFI_STATUS status) const
   }
   const auto* screen = static_cast<const display_info_record*>(table(VELTO_DISPLAY_INFO_TABLE_GUID));
   if (screen && (status != EFI_SUCCESS || screen->capability_flags == 0)) faults.emplace_back("a stale display record");
+  if (table(VELTO_EXIT_MEMMAP_TABLE_GUID) && count_of("ExitBootServices") == 0) {
+    faults.emplace_back("an early exit map");
+  }
   return faults;
 }
 

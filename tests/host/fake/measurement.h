@@ -31,8 +31,9 @@ struct measuring_device : Protocol {
         });
     this->HashLogExtendEvent = fallible(
         "HashLogExtendEvent", [](Protocol* protocol, uint64_t flags, uint64_t data, uint64_t size, auto* event) {
-          if (flags != 0 || current().ram.pool.at(event).size != event->Size)
+          if (flags != 0 || current().ram.pool.at(event).size != event->Size) {
             return current().reject("a malformed event");
+          }
           static_cast<measuring_device*>(protocol)->measured.push_back(
               {bytes_at(data, size), bytes_at(event, event->Size)});
           return EFI_SUCCESS;

@@ -85,8 +85,9 @@ path_converter::path_converter() : EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL{} {
   self = this;
   ConvertTextToDevicePath = [](const char16_t* text) -> EFI_DEVICE_PATH_PROTOCOL* {
     const auto found = self->paths.find(text);
-    if (current().begin_call("ConvertTextToDevicePath", true) != EFI_SUCCESS || found == self->paths.end())
+    if (current().begin_call("ConvertTextToDevicePath", true) != EFI_SUCCESS || found == self->paths.end()) {
       return nullptr;
+    }
     return static_cast<EFI_DEVICE_PATH_PROTOCOL*>(current().ram.give_pool(found->second + end_node()));
   };
 }

@@ -23,8 +23,9 @@ struct Exit : testing::Test, checked_machine {
 
   void grow_map_before(const std::string& call, size_t nth, size_t runtime_regions) {
     before(call, nth, [=, this] {
-      for (size_t i = 0; i < runtime_regions; ++i)
+      for (size_t i = 0; i < runtime_regions; ++i) {
         ram.layout.push_back(runtime_region(0x80000000 + i * 0x10000, 0x1000));
+      }
       ++ram.map_key;
     });
   }
