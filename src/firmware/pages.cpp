@@ -36,6 +36,12 @@ EFI_STATUS efi_alloc_aligned_pages_below(uint64_t size, uint64_t* address, uint6
   return EFI_SUCCESS;
 }
 
+EFI_STATUS efi_alloc_pages_at(uint64_t size, uint64_t* address, uint64_t start, EFI_MEMORY_TYPE type) {
+  const EFI_STATUS status = boot_services()->AllocatePages(AllocateAddress, type, size / EFI_PAGE_SIZE, &start);
+  if (status == EFI_SUCCESS) *address = start;
+  return status;
+}
+
 EFI_STATUS efi_alloc_pages_above(uint64_t size, uint64_t alignment, uint64_t* address, uint64_t minimum) {
   pool_block<memory_map_snapshot> map;
   if (EFI_STATUS status = efi_fetch_memory_map(map.receive(), 0); status != EFI_SUCCESS) return status;
@@ -43,13 +49,9 @@ EFI_STATUS efi_alloc_pages_above(uint64_t size, uint64_t alignment, uint64_t* ad
 
   const slot_request request{size, max(alignment, alloc_granule), minimum, alloc_address_limit};
   for (const EFI_MEMORY_DESCRIPTOR& region : descriptor_range(map.get())) {
-    slot_run slots = free_slots_in(region, request);
+    const slot_run slots = free_slots_in(region, request);
     if (slots.count == 0) continue;
-    if (boot_services()->AllocatePages(AllocateAddress, EfiLoaderData, size / EFI_PAGE_SIZE, &slots.first) ==
-        EFI_SUCCESS) {
-      *address = slots.first;
-      return EFI_SUCCESS;
-    }
+    if (efi_alloc_pages_at(size, address, slots.first, EfiLoaderData) == EFI_SUCCESS) return EFI_SUCCESS;
   }
   return EFI_NOT_FOUND;
 }

@@ -15,6 +15,9 @@ EFI_STATUS efi_alloc_pages_below(uint64_t size, uint64_t* address, uint64_t limi
 EFI_STATUS efi_alloc_aligned_pages_below(uint64_t size, uint64_t* address, uint64_t limit, uint64_t alignment,
                                          EFI_MEMORY_TYPE type);
 
+// Exactly at `start`. `size` must be whole units already.
+EFI_STATUS efi_alloc_pages_at(uint64_t size, uint64_t* address, uint64_t start, EFI_MEMORY_TYPE type);
+
 // The first fit in map order, or EFI_NOT_FOUND.
 EFI_STATUS efi_alloc_pages_above(uint64_t size, uint64_t alignment, uint64_t* address, uint64_t minimum);
 

@@ -4,6 +4,15 @@
 
 namespace velto {
 
+// Writes `block` only on success.
+template <typename T>
+EFI_STATUS efi_alloc_pool(EFI_MEMORY_TYPE type, uint64_t size, T** block) {
+  void* allocated = nullptr;
+  const EFI_STATUS status = boot_services()->AllocatePool(type, size, &allocated);
+  if (status == EFI_SUCCESS) *block = static_cast<T*>(allocated);
+  return status;
+}
+
 inline void efi_free_pool(void* block) { (void)boot_services()->FreePool(block); }
 
 // Owns one block of the firmware's pool, or none.
@@ -18,12 +27,7 @@ class pool_block {
     if (block_) efi_free_pool(block_);
   }
 
-  EFI_STATUS allocate(EFI_MEMORY_TYPE type, uint64_t size = sizeof(T)) {
-    void* block = nullptr;
-    const EFI_STATUS status = boot_services()->AllocatePool(type, size, &block);
-    if (status == EFI_SUCCESS) block_ = static_cast<T*>(block);
-    return status;
-  }
+  EFI_STATUS allocate(EFI_MEMORY_TYPE type, uint64_t size = sizeof(T)) { return efi_alloc_pool(type, size, &block_); }
 
   // The out argument for a call that returns a pool block. Like allocate, it is for an owner that is still empty.
   T** receive() { return &block_; }

@@ -29,13 +29,8 @@ uint64_t take_virtual_address(const EFI_MEMORY_DESCRIPTOR& region, uint64_t* cur
 
 EFI_STATUS efi_alloc_virtual_map(uint8_t** buffer, uint64_t* descriptor_size, uint32_t* descriptor_version,
                                  uint64_t* capacity) {
-  EFI_STATUS status = efi_probe_memory_map(capacity, descriptor_size, descriptor_version);
-  if (status != EFI_SUCCESS) return status;
-
-  pool_block<uint8_t> block;
-  status = block.allocate(EfiLoaderData, *capacity);
-  if (status == EFI_SUCCESS) *buffer = block.release();
-  return status;
+  const EFI_STATUS status = efi_probe_memory_map(capacity, descriptor_size, descriptor_version);
+  return status == EFI_SUCCESS ? efi_alloc_pool(EfiLoaderData, *capacity, buffer) : status;
 }
 
 uint64_t virtual_map_size_for(memory_map_snapshot* map) {

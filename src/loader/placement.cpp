@@ -49,18 +49,14 @@ bool choose_slot(memory_map_snapshot* map, const slot_request& request, uint32_t
 EFI_STATUS efi_alloc_pages_randomized(uint64_t size, uint64_t alignment, uint64_t* address, uint32_t seed,
                                       EFI_MEMORY_TYPE type, uint64_t minimum, uint64_t maximum) {
   pool_block<memory_map_snapshot> map;
-  EFI_STATUS status = efi_fetch_memory_map(map.receive(), 0);
-  if (status != EFI_SUCCESS) return status;
+  if (EFI_STATUS status = efi_fetch_memory_map(map.receive(), 0); status != EFI_SUCCESS) return status;
 
   if (!checked_round_up(size, alloc_granule, &size)) return EFI_OUT_OF_RESOURCES;
   alignment = max(alignment, alloc_granule);
   const slot_request request{size, alignment, minimum != 0 ? minimum : alignment, maximum};
   uint64_t start = 0;
   if (!choose_slot(map.get(), request, seed, &start)) return EFI_OUT_OF_RESOURCES;
-
-  status = boot_services()->AllocatePages(AllocateAddress, type, size / EFI_PAGE_SIZE, &start);
-  if (status == EFI_SUCCESS) *address = start;
-  return status;
+  return efi_alloc_pages_at(size, address, start, type);
 }
 
 }  // namespace velto
