@@ -2,12 +2,12 @@
 
 import os
 import shutil
-import struct
 import sys
 import tempfile
 from pathlib import Path
 
-from machine import BUILT, EDK2, FIRMWARE_TREE, LIBRARIES, OVERHEAD_LIMIT, PACK_IMAGE, RNG, boot, number, run
+from machine import (BUILT, EDK2, FIRMWARE_TREE, LIBRARIES, OVERHEAD_LIMIT, PACK_IMAGE, RNG, boot, number,
+                     payload_extent, run)
 from stand_in.seal import seal
 
 KERNEL_SIZE = 0x4bf0000
@@ -35,7 +35,7 @@ def pack(folder, *libraries):
 
 
 def payload_of(image):
-    offset, size = struct.unpack_from("<II", image, 8)
+    offset, size = payload_extent(image)
     return image[offset:offset + size]
 
 

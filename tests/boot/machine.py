@@ -9,6 +9,7 @@ import os
 import re
 import select
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -48,6 +49,11 @@ LAST_WORDS = r"^(verdict: \w+|launcher: .*(returned|failed with) \w+)\n"
 
 def run(*command, **options):
     return subprocess.run(command, check=True, stdout=subprocess.PIPE, **options).stdout
+
+
+def payload_extent(image):
+    """The payload's offset and size, as the image's header gives them."""
+    return struct.unpack_from("<II", image, 8)
 
 
 def make_disk(folder, files):
@@ -118,6 +124,12 @@ class Machine:
     def finish(self):
         return self.wait_for(LAST_WORDS)
 
+    def finish_well(self):
+        """Like finish, but accepts only a good verdict."""
+        if not is_good(self.finish()):
+            raise AssertionError(f"no good verdict:\n{self.console}")
+        return self.console
+
     def type(self, keys):
         self._qemu.stdin.write(keys.encode())
 
@@ -147,10 +159,7 @@ def is_good(console):
 def boot(*arguments, **keywords):
     """Returns the console of a boot that ended in a good verdict."""
     with Machine(*arguments, **keywords) as machine:
-        console = machine.finish()
-    if not is_good(console):
-        raise AssertionError(f"no good verdict:\n{console}")
-    return console
+        return machine.finish_well()
 
 
 def fact(console, topic):

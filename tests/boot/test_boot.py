@@ -1,10 +1,9 @@
 """The main road on real firmware."""
 
-import struct
 import unittest
 import zlib
 
-from machine import EDK2, FIRMWARE_TREE, IMAGE, RNG, STAND_IN, U_BOOT, Machine, boot, fact, number
+from machine import EDK2, FIRMWARE_TREE, IMAGE, RNG, STAND_IN, U_BOOT, Machine, boot, fact, number, payload_extent
 
 EFI_LOAD_ERROR = 0x8000000000000001
 
@@ -65,7 +64,7 @@ class Boot(unittest.TestCase):
 
     def test_damaged_payload_returns_to_the_firmware(self):
         image = bytearray(IMAGE.read_bytes())
-        offset, size = struct.unpack_from("<II", image, 8)
+        offset, size = payload_extent(image)
         image[offset + size - 1] ^= 1  # in the frame's checksum
         for firmware in EDK2, U_BOOT:
             with Machine(firmware, files={"velto.efi": image}) as machine:

@@ -4,7 +4,7 @@ import re
 import time
 import unittest
 
-from machine import EDK2, MONITOR, Machine, boot, fact, is_good, number
+from machine import EDK2, MONITOR, Machine, boot, fact, number
 
 RAMFB = EDK2 + ["-device", "ramfb"]
 BRIDGE_COMMAND_REGISTER = 0x4010000000 + (5 << 15) + 4  # device 5 on bus 0, in the board's configuration space
@@ -25,7 +25,7 @@ class Display(unittest.TestCase):
     def test_resolution_and_the_picture_on_the_screen(self):
         width, height = 640, 480
         with Machine(RAMFB + MONITOR, f"video=efifb:{width}x{height}-bgr") as machine:
-            self.assertTrue(is_good(machine.finish()), machine.console)
+            machine.finish_well()
             self.assertEqual(fact(machine.console, "display"), record_for(width, height))
             machine.monitor("screendump screen.ppm")
             picture = (machine.folder / "screen.ppm").read_bytes()
@@ -43,7 +43,7 @@ class Display(unittest.TestCase):
                           "\nPress any key to continue (or wait 10 seconds)\n", machine.wait_for(r"10 seconds\)\n"))
             time.sleep(1)
             machine.type(" ")
-            self.assertTrue(is_good(machine.finish()), machine.console)
+            machine.finish_well()
         waited = number(machine.console, "stopwatch") / 1e9
         self.assertTrue(1 <= waited < 10, f"the key came after a second, the kernel after {waited}")
 
@@ -57,7 +57,7 @@ class PciDma(unittest.TestCase):
     def bridge_is_bus_master_after(self, options):
         bridge = ["-device", "pcie-root-port,id=bridge,chassis=1,addr=5", "-device", "virtio-rng-pci,bus=bridge"]
         with Machine(EDK2 + bridge + MONITOR, options) as machine:
-            self.assertTrue(is_good(machine.finish()), machine.console)
+            machine.finish_well()
             answer = machine.monitor(f"xp /1hx {BRIDGE_COMMAND_REGISTER:#x}")
         return int(re.search(r": (0x\w+)", answer)[1], 16) & BUS_MASTER_ENABLE != 0
 

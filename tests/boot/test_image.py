@@ -6,7 +6,8 @@ import struct
 import subprocess
 import unittest
 
-from machine import BUILT, IMAGE, LIBRARIES, OVERHEAD_LIMIT, PACK_IMAGE, PROJECT, STAND_IN, run, temporary_folder
+from machine import (BUILT, IMAGE, LIBRARIES, OVERHEAD_LIMIT, PACK_IMAGE, PROJECT, STAND_IN, payload_extent, run,
+                     temporary_folder)
 
 
 class Image(unittest.TestCase):
@@ -41,7 +42,7 @@ class Image(unittest.TestCase):
 
     def test_payload_and_trailer(self):
         image = IMAGE.read_bytes()
-        offset, size = struct.unpack_from("<II", image, 8)
+        offset, size = payload_extent(image)
         payload, trailer = image[offset:offset + size], offset + size
         self.assertEqual(run("zstd", "-d", input=payload), STAND_IN.read_bytes())
         self.assertEqual(payload[:5], bytes.fromhex("28b52ffd 04"), "a checksum, no content size, no dictionary")
@@ -55,7 +56,7 @@ class Image(unittest.TestCase):
             (self.folder / "kernel").write_bytes(noise[:length])
             self.assertEqual(self.pack(KERNEL="kernel", CODE_SIZE="4096", ZSTD_LEVEL="1").returncode, 0)
             image = self.out.read_bytes()
-            self.assertLessEqual(len(image) - struct.unpack_from("<I", image, 12)[0] + 0x100, OVERHEAD_LIMIT)
+            self.assertLessEqual(len(image) - payload_extent(image)[1] + 0x100, OVERHEAD_LIMIT)
 
     def test_make_image_gives_the_same_bytes_under_any_name(self):
         kernel = self.folder / "it's $my kernel"
