@@ -8,6 +8,8 @@ string(JOIN " " flags
   -ffreestanding
   -nostdlibinc  # the compiler's own headers only
   -ffixed-x18   # UEFI reserves it for the platform
+  # On an affected Cortex-A53, a 64-bit multiply-accumulate directly behind a load or store can give a wrong result.
+  -mfix-cortex-a53-835769
   -fno-stack-protector
   -fno-unwind-tables
   -ffunction-sections
