@@ -211,7 +211,7 @@ void put_utf8(output* out, char32_t code_point) {
   }
 }
 
-char32_t take_utf16_character(const char16_t** text) {
+char32_t take_utf16_character(const unaligned_char16** text) {
   const char32_t unit = *(*text)++;  // NOLINT(clang-analyzer-core.uninitialized.Assign): measuring set the bound
   if (!is_high_surrogate(unit) || !is_low_surrogate(**text)) return is_surrogate(unit) ? replacement_character : unit;
   const char32_t low = *(*text)++;
@@ -219,7 +219,7 @@ char32_t take_utf16_character(const char16_t** text) {
 }
 
 // Reads no unit that the budget has no room for, so a text that fills it exactly needs no terminator.
-int64_t measure_utf16(const char16_t* text, int64_t budget) {
+int64_t measure_utf16(const unaligned_char16* text, int64_t budget) {
   int64_t total = 0;
   while (total < budget && *text != 0) {
     const int needed = is_high_surrogate(*text) ? longest_utf8_sequence : utf8_length(*text);
@@ -229,7 +229,7 @@ int64_t measure_utf16(const char16_t* text, int64_t budget) {
   return total;
 }
 
-void put_utf16(output* out, const directive& field, const char16_t* text, int64_t budget) {
+void put_utf16(output* out, const directive& field, const unaligned_char16* text, int64_t budget) {
   const int64_t length = measure_utf16(text, budget);
   fill_before(out, field, length);
   for (const size_t end = out->pos + length; out->pos < end;) put_utf8(out, take_utf16_character(&text));
@@ -252,7 +252,7 @@ void put_string(output* out, const directive& field, const void* text) {
     constexpr int64_t null_length = sizeof("(null)") - 1;
     put_bytes(out, field, "(null)", budget < null_length ? 0 : null_length);
   } else if (field.length == length_modifier::l) {
-    put_utf16(out, field, static_cast<const char16_t*>(text), budget);
+    put_utf16(out, field, static_cast<const unaligned_char16*>(text), budget);
   } else {
     const auto* bytes = static_cast<const char*>(text);
     put_bytes(out, field, bytes, static_cast<int64_t>(strnlen(bytes, budget)));

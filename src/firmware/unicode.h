@@ -3,6 +3,10 @@
 
 namespace velto {
 
+// A UTF-16 unit that may be read at any address. In a boot option, the load options follow a device path of any length.
+using unaligned_char16 [[gnu::aligned(1)]] = char16_t;
+static_assert(alignof(unaligned_char16) == 1);
+
 constexpr char32_t first_high_surrogate = 0xd800;
 constexpr char32_t first_low_surrogate = 0xdc00;
 constexpr char32_t first_paired_code_point = 0x10000;

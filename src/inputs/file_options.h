@@ -1,6 +1,7 @@
 // Finding the file names behind an option such as "initrd=" in the raw load options.
 #pragma once
 
+#include "firmware/unicode.h"
 #include "uefi/files.h"
 
 namespace velto {
@@ -10,7 +11,7 @@ constexpr size_t longest_file_name = sizeof(file_name) / sizeof(char16_t) - 1;
 
 // The load options that are still to be searched.
 struct options_view {
-  const char16_t* at;
+  const unaligned_char16* at;
   size_t units;
 };
 

@@ -72,7 +72,7 @@ options_view load_options_of(const EFI_LOADED_IMAGE_PROTOCOL* image) {
   const void* options = image->LoadOptions;
   uint32_t size = image->LoadOptionsSize;
   tweak_load_options(&options, &size);
-  return {static_cast<const char16_t*>(options), options ? size / sizeof(char16_t) : 0};
+  return {static_cast<const unaligned_char16*>(options), options ? size / sizeof(char16_t) : 0};
 }
 
 }  // namespace

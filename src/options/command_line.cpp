@@ -15,11 +15,11 @@ namespace {
 constexpr char builtin_command_line[] = "";
 
 // How many bytes of UTF-8 the command line keeps of these units, which need not be terminated.
-int32_t kept_length(const char16_t* at, size_t units) {
+int32_t kept_length(const unaligned_char16* at, size_t units) {
   int32_t length = 0;
   int32_t cut = 0;
   bool in_quotes = false;
-  for (const char16_t* end = at + units; at != end && *at != 0 && *at != '\n';) {
+  for (const unaligned_char16* end = at + units; at != end && *at != 0 && *at != '\n';) {
     const char16_t unit = *at++;
     if (unit == '"') in_quotes = !in_quotes;
     if (!in_quotes && utf8_length(unit) == 1 && is_blank(static_cast<char>(unit))) cut = length;
@@ -43,7 +43,7 @@ int32_t kept_length(const char16_t* at, size_t units) {
 }  // namespace
 
 char* efi_load_options_to_utf8(const EFI_LOADED_IMAGE_PROTOCOL* image) {
-  const auto* options = static_cast<const char16_t*>(image->LoadOptions);
+  const auto* options = static_cast<const unaligned_char16*>(image->LoadOptions);
   const uint32_t size = options ? image->LoadOptionsSize : 0;
   if (size != 0) (void)efi_measure_into_pcr(options, size, load_options_event);  // best effort
 

@@ -240,9 +240,10 @@ bool machine::is_published(const void* table) const {
 }
 
 void machine::set_raw_options(const std::string& bytes) {
-  options_ = std::vector<char>(bytes.begin(), bytes.end());
-  loaded_image.LoadOptions = options_.data();
-  loaded_image.LoadOptionsSize = options_.size();
+  options_ = std::vector<char>(1 + bytes.size(), junk);
+  bytes.copy(options_.data() + 1, bytes.size());
+  loaded_image.LoadOptions = options_.data() + 1;
+  loaded_image.LoadOptionsSize = bytes.size();
 }
 
 EFI_STATUS machine::boot() {

@@ -89,7 +89,7 @@ class machine {
 
   EFI_LOADED_IMAGE_PROTOCOL& loaded_image = add<EFI_LOADED_IMAGE_PROTOCOL>();
   EFI_HANDLE image_handle = &handles.front();
-  // Unterminated, in a block of exactly their size.
+  // Unterminated, at an odd address, and ending where their block ends.
   void set_options(std::u16string_view options) { set_raw_options(bytes_of(options)); }
   void set_raw_options(const std::string& bytes);
 

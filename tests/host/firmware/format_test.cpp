@@ -40,6 +40,7 @@ TEST(Format, Directives) {
        "A\u00e9\u20ac\U0001f600B|A|A\u00e9\u20ac|A\u00e9\u20ac\U0001f600"},
       {format("%ls|%ls|%ls", u"A\xdc00Z", u"A\xd800", u"\xd800\xd800\xdc00"), "A\ufffdZ|A\ufffd|\ufffd\U00010000"},
       {format("%.4ls|%.5ls", u"A\xd800Z", u"A\xd800Z"), "A|A\ufffdZ"},
+      {format("%-5ls|%5ls", u"A\u00e9", u"A\u00e9"), "A\u00e9  |  A\u00e9"},
   };
   for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
 }
