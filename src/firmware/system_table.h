@@ -21,9 +21,12 @@ inline EFI_STATUS efi_install_table(const EFI_GUID& guid, void* table) {
 // Best effort: there is nothing left to do about a refusal.
 inline void efi_withdraw_table(const EFI_GUID& guid) { (void)efi_install_table(guid, nullptr); }
 
+// A firmware that reports success but gives no interface does not have the protocol.
 template <typename Protocol>
 EFI_STATUS efi_locate_protocol(Protocol** protocol) {
-  return boot_services()->LocateProtocol(&Protocol::guid, nullptr, reinterpret_cast<void**>(protocol));
+  const EFI_STATUS status =
+      boot_services()->LocateProtocol(&Protocol::guid, nullptr, reinterpret_cast<void**>(protocol));
+  return status == EFI_SUCCESS && !*protocol ? EFI_NOT_FOUND : status;
 }
 
 template <typename Protocol>

@@ -2,6 +2,7 @@
 
 #include "checked_machine.h"
 #include "fake/measurement.h"
+#include "firmware/random.h"
 #include "options/command_line.h"
 
 namespace velto {
@@ -30,6 +31,19 @@ TEST(Measure, AConfidentialGuestUsesItsOwnRegister) {
   EXPECT_THAT(guest.measured, ElementsAre(measurement{"data", event}));
   EXPECT_EQ(m.console, "");
   EXPECT_THAT(m.leaks(), IsEmpty());
+}
+
+TEST(Measure, AProtocolLocatedWithoutAnInterfaceIsAbsent) {
+  checked_machine m;
+  m.system_table.BootServices->LocateProtocol = [](const EFI_GUID*, void*, void** protocol) {
+    *protocol = nullptr;
+    return EFI_SUCCESS;
+  };
+  EXPECT_EQ(efi_measure_into_pcr("data", 4, initrd_event), EFI_UNSUPPORTED);
+  uint32_t seed = 0;
+  EXPECT_EQ(efi_get_random_bytes(sizeof(seed), &seed), EFI_NOT_FOUND);
+  EXPECT_EQ(m.boot(), EFI_SUCCESS) << "the event log and every other step get the same answer";
+  EXPECT_EQ(m.console, "");
 }
 
 TEST(Measure, AFailureWarnsAndIsPassedOn) {
