@@ -17,11 +17,12 @@ struct attribute_change {
   uint64_t attribute;
   uint64_t base;
   uint64_t size;
+  bool refused = false;
 };
 
-// What has been done to the image, oldest first: one change for writing, one for executing.
+// What has been asked for the image, oldest first: one change for writing, one for executing.
 EFI_MEMORY_ATTRIBUTE_PROTOCOL* attribute_protocol;
-attribute_change changes_made[2];
+constinit attribute_change changes_made[2] = {};
 size_t change_count;
 
 EFI_STATUS apply(const attribute_change& change) {
@@ -30,10 +31,11 @@ EFI_STATUS apply(const attribute_change& change) {
   return call(attribute_protocol, change.base, change.size, change.attribute);
 }
 
-bool make_change(const attribute_change& change) {
-  if (apply(change) != EFI_SUCCESS) return false;
+// A refused change is recorded too: a firmware that runs out of page tables may have made part of it.
+bool make_change(attribute_change change) {
+  change.refused = apply(change) != EFI_SUCCESS;
   changes_made[change_count++] = change;
-  return true;
+  return !change.refused;
 }
 
 }  // namespace
@@ -74,7 +76,8 @@ EFI_STATUS efi_undo_image_protection() {
   while (change_count != 0) {
     attribute_change& change = changes_made[--change_count];
     change.action = change.action == attribute_action::set ? attribute_action::clear : attribute_action::set;
-    if (EFI_STATUS status = apply(change); status != EFI_SUCCESS) return status;
+    // A firmware that refuses every such call has changed nothing, and must not cost the whole block.
+    if (EFI_STATUS status = apply(change); status != EFI_SUCCESS && !change.refused) return status;
   }
   return EFI_SUCCESS;
 }

@@ -9,7 +9,8 @@ namespace velto {
 void efi_sync_and_protect_image(uint64_t image_base, uint64_t image_size);
 void efi_protect_image_regions(uint64_t image_base, uint32_t image_size, uint64_t code_size);
 
-// Takes back the attribute changes made above, if any. After a failure the pages are not fit for another owner.
+// Takes back the attribute changes asked for above, if any. It fails only where the firmware accepted a change and
+// will not reverse it; the pages are then not fit for another owner.
 EFI_STATUS efi_undo_image_protection();
 
 }  // namespace velto

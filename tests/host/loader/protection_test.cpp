@@ -67,14 +67,45 @@ TEST(Protection, IsAppliedAsFarAsTheFirmwareAllowsAndCanBeUndone) {
   }
 }
 
-TEST(Protection, AFailedBootReleasesTheImageOnlyOnceItIsWritableAgain) {
-  for (const bool stuck : {false, true}) {
+TEST(Protection, AChangeThatFailsHalfwayIsUndoneToo) {
+  const struct {
+    uint64_t fresh;
+    const char* failing;
+    size_t nth;
+    uint64_t page, left_as;
+  } cases[] = {{0, "SetMemoryAttributes", 1, 0, ro},
+               {0, "SetMemoryAttributes", 2, 0x2000, xp},
+               {xp, "ClearMemoryAttributes", 1, 0, ro}};
+  for (const auto& c : cases) {
+    checked_machine m;
+    m.add<memory_attributes>();
+    m.ram.fresh_attributes = c.fresh;
+    m.ram.pages[ram_base] = {0x10000, EfiLoaderCode};
+    m.before(c.failing, c.nth, [&] { m.ram.changed_attributes[ram_base + c.page] = c.left_as; });
+    m.fail(c.failing, EFI_OUT_OF_RESOURCES, c.nth);
+    efi_protect_image_regions(ram_base, 0x4000, 0x2000);
+    EXPECT_EQ(efi_undo_image_protection(), EFI_SUCCESS);
+    EXPECT_THAT(m.ram.changed_attributes, IsEmpty());
+  }
+}
+
+TEST(Protection, AFailedBootKeepsTheImageOnlyIfAnAcceptedChangeCannotBeUndone) {
+  using refusal = std::pair<const char*, size_t>;  // the nth such call, or every one
+  const struct {
+    std::vector<refusal> refusals;
+    bool stuck;
+  } cases[] = {{{}, false},
+               {{{"ClearMemoryAttributes", 0}}, true},
+               {{{"SetMemoryAttributes", 0}, {"ClearMemoryAttributes", 0}}, false},
+               {{{"SetMemoryAttributes", 2}, {"ClearMemoryAttributes", 1}}, false},
+               {{{"SetMemoryAttributes", 2}, {"ClearMemoryAttributes", 2}}, true}};
+  for (const auto& c : cases) {
     checked_machine m;
     m.add<memory_attributes>();
     m.fail("ExitBootServices", EFI_DEVICE_ERROR);
-    if (stuck) m.fail("ClearMemoryAttributes", EFI_DEVICE_ERROR);
+    for (const auto& [call, nth] : c.refusals) m.fail(call, EFI_DEVICE_ERROR, nth);
     EXPECT_EQ(m.boot(), EFI_LOAD_ERROR);
-    EXPECT_EQ(m.leaks(), stuck ? strings{"131072 bytes of pages"} : strings{});
+    EXPECT_EQ(m.leaks(), c.stuck ? strings{"131072 bytes of pages"} : strings{});
   }
 }
 
